@@ -31,3 +31,13 @@ function(kd_test name folder)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# kd_sources(var folders...): every .cpp of the given folders.
+function(kd_sources var)
+  set(all "")
+  foreach(folder ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND all ${srcs})
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()

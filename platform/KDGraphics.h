@@ -72,7 +72,10 @@ class TFont : public TPersistent {
   bool SameFace(const TFont& o) const;  // all but colour equal
 
  private:
-  void Touch() { ++revision_; hasLogFont_ = false; }
+  void Touch() {
+    ++revision_;
+    hasLogFont_ = false;
+  }
   std::string name_ = "Arial";
   int32_t height_ = -13;  // 10 points at 96 pixels per inch
   TFontStyles style_;
@@ -97,7 +100,16 @@ class TPen : public TPersistent {
   TPenMode Mode = pmCopy;
 };
 
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+  bsSolid,
+  bsClear,
+  bsHorizontal,
+  bsVertical,
+  bsFDiagonal,
+  bsBDiagonal,
+  bsCross,
+  bsDiagCross
+};
 class TBrush : public TPersistent {
  public:
   const char* ClassName() const override { return "TBrush"; }
@@ -122,15 +134,21 @@ struct TOutlineTextMetric {
   TTextMetric otmTextMetrics;
   int32_t otmAscent = 0, otmDescent = 0, otmLineGap = 0;
   uint32_t otmEMSquare = 0;
-  TSize otmptSubscriptSize, otmptSubscriptOffset;      // cy is the vertical size / offset
+  TSize otmptSubscriptSize, otmptSubscriptOffset;  // cy is the vertical size / offset
   TSize otmptSuperscriptSize, otmptSuperscriptOffset;
   int32_t otmsStrikeoutSize = 0, otmsStrikeoutPosition = 0;
-  int32_t otmsUnderscoreSize = 0, otmsUnderscorePosition = 0;  // position: above the baseline, usually negative
+  int32_t otmsUnderscoreSize = 0,
+          otmsUnderscorePosition = 0;  // position: above the baseline, usually negative
 };
 
 // Text alignment flags of the canvas (reading order).
 enum : uint32_t {
-  TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BASELINE = 24, TA_RTLREADING = 256
+  TA_LEFT = 0,
+  TA_RIGHT = 2,
+  TA_CENTER = 6,
+  TA_TOP = 0,
+  TA_BASELINE = 24,
+  TA_RTLREADING = 256
 };
 
 // Options of TextOutAdvances.
@@ -138,14 +156,20 @@ enum : uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 16 };
 
 // Result of the character placement query for complex scripts.
 struct TCharacterPlacement {
-  std::vector<int32_t> Order;      // visual slot -> logical character index
-  std::vector<int32_t> Dx;         // advance per visual slot (pixels)
-  std::vector<uint8_t> Classes;    // direction class per logical character: 0 LTR, 1 RTL, 2 neutral
-  std::vector<uint32_t> Glyphs;    // glyph per visual slot
+  std::vector<int32_t> Order;    // visual slot -> logical character index
+  std::vector<int32_t> Dx;       // advance per visual slot (pixels)
+  std::vector<uint8_t> Classes;  // direction class per logical character: 0 LTR, 1 RTL, 2 neutral
+  std::vector<uint32_t> Glyphs;  // glyph per visual slot
   int32_t GlyphCount = 0;
-  TSize Extent;                    // total width and height
+  TSize Extent;  // total width and height
 };
-enum : uint32_t { GCP_REORDER = 2, GCP_USEKERNING = 8, GCP_GLYPHSHAPE = 16, GCP_LIGATE = 32, GCP_DIACRITIC = 256 };
+enum : uint32_t {
+  GCP_REORDER = 2,
+  GCP_USEKERNING = 8,
+  GCP_GLYPHSHAPE = 16,
+  GCP_LIGATE = 32,
+  GCP_DIACRITIC = 256
+};
 
 class TGraphic;
 class TBitmap;
@@ -204,7 +228,7 @@ class TCanvas {
   virtual void MoveTo(int32_t x, int32_t y) { penPos_ = {x, y}; }
   virtual void LineTo(int32_t x, int32_t y) = 0;
   TPoint PenPos() const { return penPos_; }
-  virtual void FrameRect(const TRect& r) = 0;   // one-pixel frame in the brush colour
+  virtual void FrameRect(const TRect& r) = 0;      // one-pixel frame in the brush colour
   virtual void DrawFocusRect(const TRect& r) = 0;  // dotted XOR frame
   // Pixel access (slow; tests and rare single pixels only).
   virtual TColor Pixel(int32_t x, int32_t y) = 0;
@@ -213,8 +237,8 @@ class TCanvas {
   // --- clipping, state, origin
   virtual void IntersectClipRect(const TRect& r) = 0;
   virtual void ExcludeClipRect(const TRect& r) = 0;
-  virtual TRect ClipBox() = 0;  // in logical coordinates
-  virtual int32_t SaveState() = 0;         // returns a state id
+  virtual TRect ClipBox() = 0;                // in logical coordinates
+  virtual int32_t SaveState() = 0;            // returns a state id
   virtual void RestoreState(int32_t id) = 0;  // negative: the most recent one
   // Logical (0,0) maps to device Origin(); drawing coordinates are logical.
   virtual TPoint Origin() const = 0;
@@ -343,7 +367,10 @@ class TBitmap : public TGraphic {
   TTransparentMode TransparentMode = tmAuto;
   TColor TransparentColorValue = clDefault;
   TColor TransparentColor() const;
-  void SetTransparentColor(TColor c) { TransparentColorValue = c; TransparentMode = tmFixed; }
+  void SetTransparentColor(TColor c) {
+    TransparentColorValue = c;
+    TransparentMode = tmFixed;
+  }
 
   TColor PixelColor(int32_t x, int32_t y) const;  // RGB of any format
   void SetPixelColor(int32_t x, int32_t y, TColor c);
@@ -378,6 +405,7 @@ class TBitmap : public TGraphic {
   mutable uint64_t cacheRevision_ = 0;
   uint64_t revision_ = 1;
   friend class TBitmapRevisionTouch;
+
  public:
   // Marks the pixels changed (ScanLine writers call this so cached renderings are dropped).
   void Modified() { ++revision_; }
@@ -443,8 +471,11 @@ class TPicture : public TPersistent {
   const char* ClassName() const override { return "TPicture"; }
   void Assign(const TPersistent& source) override;
   TGraphic* Graphic() const { return graphic_.get(); }
-  void SetGraphic(const TGraphic* g);                // copies g (nullptr clears)
-  void TakeGraphic(std::unique_ptr<TGraphic> g) { graphic_ = std::move(g); Changed(); }
+  void SetGraphic(const TGraphic* g);  // copies g (nullptr clears)
+  void TakeGraphic(std::unique_ptr<TGraphic> g) {
+    graphic_ = std::move(g);
+    Changed();
+  }
   TBitmap& Bitmap();  // the graphic as a bitmap, replacing another kind by an empty bitmap
   int32_t Width() const { return graphic_ ? graphic_->Width() : 0; }
   int32_t Height() const { return graphic_ ? graphic_->Height() : 0; }
@@ -452,7 +483,9 @@ class TPicture : public TPersistent {
   std::function<void()> OnChange;
 
  private:
-  void Changed() { if (OnChange) OnChange(); }
+  void Changed() {
+    if (OnChange) OnChange();
+  }
   std::unique_ptr<TGraphic> graphic_;
 };
 

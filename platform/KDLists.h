@@ -72,7 +72,8 @@ class TKDList {
 class TKDIntegerList {
  public:
   TKDIntegerList() = default;
-  TKDIntegerList(int32_t count, int32_t value) : v_(static_cast<size_t>(count < 0 ? 0 : count), value) {}
+  TKDIntegerList(int32_t count, int32_t value)
+      : v_(static_cast<size_t>(count < 0 ? 0 : count), value) {}
   int32_t Count() const { return static_cast<int32_t>(v_.size()); }
   int32_t Get(int32_t i) const { return v_[Check(i)]; }
   void Put(int32_t i, int32_t value) { v_[Check(i)] = value; }

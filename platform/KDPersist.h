@@ -141,8 +141,8 @@ class TComponent : public TPersistent {
   TComponent* owner_;
   std::string name_;
   TComponentState state_;
-  std::vector<TComponent*> components_;      // owned
-  std::vector<TComponent*> freeNotifies_;    // not owned
+  std::vector<TComponent*> components_;    // owned
+  std::vector<TComponent*> freeNotifies_;  // not owned
 };
 
 }  // namespace kd

@@ -28,22 +28,41 @@ class TSet {
 
   constexpr bool Contains(E m) const { return (bits_ & Bit(m)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
-  constexpr TSet& Include(E m) { bits_ |= Bit(m); return *this; }
-  constexpr TSet& Exclude(E m) { bits_ &= static_cast<Storage>(~Bit(m)); return *this; }
+  constexpr TSet& Include(E m) {
+    bits_ |= Bit(m);
+    return *this;
+  }
+  constexpr TSet& Exclude(E m) {
+    bits_ &= static_cast<Storage>(~Bit(m));
+    return *this;
+  }
   constexpr TSet& Set(E m, bool on) { return on ? Include(m) : Exclude(m); }
 
   constexpr TSet operator+(TSet o) const { return FromValue(bits_ | o.bits_); }
-  constexpr TSet operator-(TSet o) const { return FromValue(bits_ & static_cast<Storage>(~o.bits_)); }
+  constexpr TSet operator-(TSet o) const {
+    return FromValue(bits_ & static_cast<Storage>(~o.bits_));
+  }
   constexpr TSet operator*(TSet o) const { return FromValue(bits_ & o.bits_); }
-  constexpr TSet& operator+=(TSet o) { bits_ |= o.bits_; return *this; }
-  constexpr TSet& operator-=(TSet o) { bits_ &= static_cast<Storage>(~o.bits_); return *this; }
-  constexpr TSet& operator*=(TSet o) { bits_ &= o.bits_; return *this; }
+  constexpr TSet& operator+=(TSet o) {
+    bits_ |= o.bits_;
+    return *this;
+  }
+  constexpr TSet& operator-=(TSet o) {
+    bits_ &= static_cast<Storage>(~o.bits_);
+    return *this;
+  }
+  constexpr TSet& operator*=(TSet o) {
+    bits_ &= o.bits_;
+    return *this;
+  }
   constexpr bool operator==(const TSet&) const = default;
   // True when every member of this set is in o.
   constexpr bool SubsetOf(TSet o) const { return (bits_ & ~o.bits_) == 0; }
 
  private:
-  static constexpr Storage Bit(E m) { return static_cast<Storage>(Storage{1} << static_cast<unsigned>(m)); }
+  static constexpr Storage Bit(E m) {
+    return static_cast<Storage>(Storage{1} << static_cast<unsigned>(m));
+  }
   Storage bits_ = 0;
 };
 
