@@ -27,6 +27,9 @@ class TPersistent {
   [[noreturn]] void AssignError(const TPersistent* source) const;
 };
 
+// The sender type of events: every object that raises events is a persistent object.
+using TObject = TPersistent;
+
 class TCollection;
 
 // An item of a collection. Creating it with a collection adds it there; destroying it removes it.
