@@ -1,0 +1,107 @@
+// Drawing item records and the searches of the formatted data over its drawing items.
+#include "layout/DLines.h"
+
+namespace kd {
+
+TKDDrawLineInfo::TKDDrawLineInfo(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+                                 int32_t AItemNo, bool ABeginsLine) {
+  // Through the virtual setters' base versions: a derived class is not constructed yet.
+  TKDDrawLineInfo::SetPosition(ALeft, ATop, AItemNo, ABeginsLine);
+  TKDDrawLineInfo::SetSize(AWidth, AHeight);
+}
+
+void TKDDrawLineInfo::SetPosition(int32_t ALeft, int32_t ATop, int32_t AItemNo, bool ABeginsLine) {
+  Left = ALeft;
+  Top = ATop;
+  ItemNo = AItemNo;
+  BeginsLine = ABeginsLine;
+}
+
+void TKDDrawLineInfo::SetSize(int32_t AWidth, int32_t AHeight) {
+  Width = AWidth;
+  Height = AHeight;
+}
+
+bool TKDDrawLineInfo::InitSplit(const TKDResolution&) { return false; }
+bool TKDDrawLineInfo::CanSplitAt(int32_t, const TKDResolution&) { return false; }
+bool TKDDrawLineInfo::SplitAt(int32_t, const TKDResolution&) { return false; }
+
+// ---------------------------------------------------------------------------
+
+void GetLineRange(const TKDDrawLines& lines, int32_t d, int32_t& first, int32_t& last) {
+  lines.Items(d);  // raises the list index error for a d outside the list
+  first = d;
+  while (first > 0 && !lines[first]->BeginsLine) --first;
+  last = d + 1;
+  while (last < lines.Count() && !lines[last]->BeginsLine) ++last;
+  --last;
+}
+
+namespace {
+
+// The start of the line holding drawing item i (0 when no line start comes before it).
+int32_t LineStartOf(const TKDDrawLines& lines, int32_t i) {
+  while (i > 0 && !lines[i]->BeginsLine) --i;
+  return i;
+}
+
+}  // namespace
+
+int32_t FindDrawItemAtY(const TKDDrawLines& lines, int32_t y, TKDFindMode mode) {
+  const int32_t n = lines.Count();
+  if (n == 0 || y <= lines[0]->Top) return 0;
+  if (mode == kdfmLastItem && y > lines[n - 1]->Top) return n - 1;
+
+  // Bisection on Top. Tops only grow from line to line (inside a line drawing items of other
+  // fonts may stand higher), so this finds a drawing item near y, not necessarily the first.
+  int32_t lo = 1, hi = n - 1, mid = 1;
+  while (hi - lo > 1) {
+    mid = (lo + hi) / 2;
+    if (y > lines[mid]->Top)
+      lo = mid;
+    else if (y > lines[mid - 1]->Top)
+      break;
+    else
+      hi = mid;
+  }
+  if (mid > n - 1) mid = n - 1;
+
+  if (mode == kdfmPaintStart) {
+    int32_t i = LineStartOf(lines, mid);
+    if (i > 0) --i;
+    i = LineStartOf(lines, i);
+    if (i > 0) --i;
+    return i;
+  }
+  // y is not below the last Top, so the walk ends inside the list.
+  while (mid < n - 1 && lines[mid]->Top < y) ++mid;
+  return mid;
+}
+
+int32_t FindFirstDrawItemOfItem(const TKDDrawLines& lines, int32_t itemNo) {
+  if (itemNo == -1) return -1;
+  for (int32_t i = 0; i < lines.Count(); ++i)
+    if (lines[i]->ItemNo == itemNo) return i;
+  return -1;
+}
+
+namespace {
+
+int32_t ItemNoAt(const TKDDrawLines& lines, int32_t d) {
+  const int32_t n = lines.Count();
+  if (n == 0) return -1;
+  if (d > n - 1) d = n - 1;
+  return lines[d]->ItemNo;
+}
+
+}  // namespace
+
+int32_t GetFirstVisibleItem(const TKDDrawLines& lines, int32_t scrollY) {
+  return ItemNoAt(lines, FindDrawItemAtY(lines, scrollY, kdfmPaintStart));
+}
+
+int32_t GetLastVisibleItem(const TKDDrawLines& lines, int32_t scrollY, int32_t clientHeight) {
+  return ItemNoAt(lines, FindDrawItemAtY(lines, scrollY + clientHeight, kdfmLastItem));
+}
+
+}  // namespace kd

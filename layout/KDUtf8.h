@@ -1,0 +1,55 @@
+// Character boundaries in UTF-8 text held as bytes.
+//
+// Offsets stay byte offsets, but no cut may fall inside a multi-byte character. A byte counts as
+// inside a character only when a lead byte before it announces a sequence that covers it, so
+// stray bytes of text in another code page are single characters and never swallowed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kd::utf8 {
+
+inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the sequence a lead byte announces (1 for ASCII and for bytes that lead nothing).
+inline int32_t SequenceLength(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
+  if (c >= 0xC2) return 2;
+  return 1;
+}
+
+// The start of the character that contains byte pos (pos itself when pos starts a character or
+// lies at either end of the text).
+inline int32_t CharStart(std::string_view s, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (pos <= 0 || pos >= n) return pos;
+  int32_t lead = pos;
+  for (int32_t k = 0; k < 3 && lead > 0 && IsContinuation(static_cast<unsigned char>(s[lead])); ++k)
+    --lead;
+  if (lead == pos) return pos;
+  const int32_t len = SequenceLength(static_cast<unsigned char>(s[lead]));
+  return len > pos - lead ? lead : pos;  // a lead byte that does not reach pos leaves it alone
+}
+
+// Byte length of the character starting at pos (at least 1, at most what is left of the text).
+inline int32_t CharLength(std::string_view s, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (pos < 0 || pos >= n) return 0;
+  int32_t len = SequenceLength(static_cast<unsigned char>(s[pos]));
+  int32_t k = 1;
+  while (k < len && pos + k < n && IsContinuation(static_cast<unsigned char>(s[pos + k]))) ++k;
+  return k;
+}
+
+// pos moved to the end of the character it cuts (pos itself when it is a boundary).
+inline int32_t CharEnd(std::string_view s, int32_t pos) {
+  const int32_t start = CharStart(s, pos);
+  if (start == pos) return pos;
+  return start + CharLength(s, start);
+}
+
+inline bool IsBoundary(std::string_view s, int32_t pos) { return CharStart(s, pos) == pos; }
+
+}  // namespace kd::utf8
