@@ -1,0 +1,132 @@
+// The fitting search, run widths and the offset-keeping upper-casing of displayed text.
+#include "layout/KDMeasure.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include "layout/KDUtf8.h"
+
+namespace kd {
+
+int32_t FitChars(TCanvas& canvas, std::string_view text, int32_t avail, const TKDFitState& state) {
+  int32_t count = static_cast<int32_t>(text.size());
+  if (state.MaxLineChars > 0 && state.Wraps() && count > state.MaxLineChars - state.LineChars) {
+    count = state.MaxLineChars - state.LineChars;
+    if (count < 0) count = 0;
+    count = utf8::CharStart(text, count);  // the limit never cuts a character
+  }
+  // One copy of the part measured; every later measurement is a prefix of it.
+  const std::string s(text.substr(0, static_cast<size_t>(count)));
+  const int32_t w = canvas.TextExtent(s, count).cx;
+  if (!state.Wraps()) return count;
+  if (w >= 0 && w <= avail) return count;
+
+  // Interpolating search between a prefix known to fit (lo) and one known not to (hi); both
+  // stay character boundaries. The estimate assumes widths grow evenly between them.
+  int32_t lo = 0, loW = 0, hi = count, hiW = w;
+  while (lo + 1 < hi) {
+    if (hiW == loW) ++hiW;
+    // 64-bit product: long runs times wide gaps overflow 32 bits.
+    int64_t e64 = lo + static_cast<int64_t>(hi - lo) * (static_cast<int64_t>(avail) - loW) /
+                           (static_cast<int64_t>(hiW) - loW);
+    if (e64 < lo + 1) e64 = lo + 1;
+    if (e64 > hi - 1) e64 = hi - 1;
+    int32_t e = utf8::CharStart(s, static_cast<int32_t>(e64));
+    if (e <= lo) e = utf8::CharEnd(s, static_cast<int32_t>(e64));
+    if (e >= hi) break;  // lo and hi are neighbouring characters
+    const int32_t we = canvas.TextExtent(s, e).cx;
+    if (we == avail) {
+      lo = hi = e;
+    } else if (we > 0 && we < avail) {
+      lo = e;
+      loW = we;
+    } else {
+      hi = e;
+      hiW = we;
+    }
+  }
+  return lo;
+}
+
+int32_t TextWidthOf(const std::string& text, TCanvas& canvas) { return canvas.TextExtent(text).cx; }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Decodes the character at pos (CharLength bytes); -1 for bytes that are not valid UTF-8.
+int32_t DecodeAt(const std::string& s, int32_t pos, int32_t len) {
+  const auto b = [&](int32_t k) { return static_cast<unsigned char>(s[pos + k]); };
+  switch (len) {
+    case 1:
+      return b(0) < 0x80 ? b(0) : -1;
+    case 2:
+      return b(0) >= 0xC2 ? ((b(0) & 0x1F) << 6) | (b(1) & 0x3F) : -1;
+    case 3: {
+      int32_t c = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+      return (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) ? -1 : c;
+    }
+    case 4: {
+      int32_t c =
+          ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+      return (c < 0x10000 || c > 0x10FFFF) ? -1 : c;
+    }
+  }
+  return -1;
+}
+
+int32_t EncodedLength(int32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+void Encode(int32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A locale with Unicode case mapping, independent of the process locale (null if missing).
+locale_t UnicodeLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    return l;
+  }();
+  return loc;
+}
+
+}  // namespace
+
+std::string UpperCaseKeepingOffsets(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const locale_t loc = UnicodeLocale();
+  const int32_t n = static_cast<int32_t>(text.size());
+  for (int32_t pos = 0; pos < n;) {
+    const int32_t len = utf8::CharLength(text, pos);
+    const int32_t c = DecodeAt(text, pos, len);
+    int32_t u = c;
+    if (c >= 'a' && c <= 'z')
+      u = c - 'a' + 'A';
+    else if (c >= 0x80 && loc)
+      u = static_cast<int32_t>(towupper_l(static_cast<wint_t>(c), loc));
+    if (c >= 0 && u != c && EncodedLength(u) == len)
+      Encode(u, out);
+    else
+      out.append(text, static_cast<size_t>(pos), static_cast<size_t>(len));
+    pos += len;
+  }
+  return out;
+}
+
+}  // namespace kd
