@@ -1,0 +1,5 @@
+// Item classes of a document: the base classes, the registry of item kinds, and the picture and
+// horizontal-line kinds.
+#pragma once
+
+#include "document/KDItemBase.h"
