@@ -255,6 +255,14 @@ class TCanvas {
   virtual void Draw(int32_t x, int32_t y, const TGraphic& g) = 0;
   virtual void StretchDraw(const TRect& r, const TGraphic& g) = 0;
 
+  // --- bitmap canvases
+  // A canvas made by the bitmap canvas factory draws into its bitmap's pixels. The bitmap calls
+  // FlushTarget before anyone reads or replaces its pixels (a canvas that draws into a separate
+  // buffer, e.g. for indexed formats, writes it back there) and TargetChanged after it has
+  // reallocated them (new size, format or loaded data): the canvas re-binds to the new pixels.
+  virtual void FlushTarget() {}
+  virtual void TargetChanged() {}
+
   // --- device
   virtual int32_t DevicePpiX() const { return 96; }
   virtual int32_t DevicePpiY() const { return 96; }
@@ -332,8 +340,11 @@ struct TRGBQuad {
 };
 
 // A device-independent memory bitmap. Rows are stored top-down, each padded to 4 bytes.
-// 32 bits per pixel: 4 bytes per pixel, the first three blue, green, red. 24 bits: blue, green,
-// red. 8/4/1 bits: palette indices.
+// 32 bits per pixel: 4 bytes per pixel, the first three blue, green, red; the fourth is not an
+// alpha channel (drawing treats every pixel as opaque; transparency comes from the transparent
+// colour), conversions into 32 bits set it to 255. 24 bits: blue, green, red. 8/4/1 bits:
+// palette indices, most significant bits first; a new indexed bitmap gets a default palette
+// (1 bit black/white, 4 bits the 16 standard colours, 8 bits those, a 6x6x6 cube and greys).
 class TBitmap : public TGraphic {
  public:
   TBitmap();
@@ -349,6 +360,8 @@ class TBitmap : public TGraphic {
   // Resizes, keeping the pixels that remain inside; new pixels are zero (black, or palette
   // index 0 for indexed formats).
   void SetSize(int32_t w, int32_t h);
+  // Replaces the pixels by zeroed ones of the given size and format (default palette).
+  void SetSizeAndFormat(int32_t w, int32_t h, TPixelFormat pf);
   TPixelFormat PixelFormat() const { return format_; }
   // Converts the pixels to the new format (indexed formats map to the nearest palette entry).
   void SetPixelFormat(TPixelFormat pf);
@@ -389,11 +402,22 @@ class TBitmap : public TGraphic {
   const TBitmap* AsBitmap32() const override;
   std::unique_ptr<TGraphic> Clone() const override;
 
-  // Largest width or height accepted when loading (guards against absurd allocations).
+  // Largest width or height, and largest pixel buffer, accepted when loading or resizing
+  // (guards against absurd allocations); larger sizes raise EInvalidGraphic.
   static constexpr int32_t MaxDimension = 32768;
+  static constexpr int64_t MaxTotalBytes = int64_t{256} << 20;
+  // The default palette of an indexed format (empty for 24/32 bits).
+  static std::vector<TRGBQuad> DefaultColorTable(TPixelFormat pf);
 
  private:
   void Allocate(int32_t w, int32_t h, TPixelFormat pf);
+  void FlushCanvas() const {
+    if (canvas_) canvas_->FlushTarget();
+  }
+  void CanvasTargetChanged() {
+    if (canvas_) canvas_->TargetChanged();
+  }
+  uint32_t RawPixel(int32_t x, int32_t y) const;  // index, or 0x00RRGGBB for 24/32 bits
   int32_t width_ = 0, height_ = 0;
   TPixelFormat format_ = pf24bit;
   int32_t stride_ = 0;

@@ -120,15 +120,20 @@ class TComponent : public TPersistent {
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
   TComponentState ComponentState() const { return state_; }
-  void SetDesigning(bool on) { state_.Set(csDesigning, on); }
+  // Puts the component and every component it owns into (or out of) the designing state.
+  void SetDesigning(bool on);
   void SetLoading(bool on) { state_.Set(csLoading, on); }
+  // Marks the component and the ones it owns as being destroyed. The destructor calls it; a
+  // derived destructor may call it first so that its own teardown sees csDestroying.
+  void Destroying();
   int32_t Tag = 0;
 
   int32_t ComponentCount() const { return static_cast<int32_t>(components_.size()); }
   TComponent* Components(int32_t i) const { return components_.at(static_cast<size_t>(i)); }
   TComponent* FindComponent(const std::string& name) const;
 
-  // Asks `other` to tell this component (through Notification) when it is destroyed.
+  // Links this component and `other` both ways: whichever is destroyed first tells the other
+  // through Notification(destroyed, opRemove), and the link is dropped.
   void FreeNotification(TComponent* other);
   void RemoveFreeNotification(TComponent* other);
   // Called after the component's stored properties have been read.
@@ -136,11 +141,15 @@ class TComponent : public TPersistent {
   TPersistent* GetOwner() const override { return owner_; }
 
  protected:
+  // Called when `component` is inserted into / removed from the owner chain or, for opRemove,
+  // when a linked component is destroyed. The base drops the free-notification link and passes
+  // the call on to every owned component; overrides clear their references and call the base.
   virtual void Notification(TComponent* component, TOperation operation);
 
  private:
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
+  void RemoveNotification(TComponent* c);
   TComponent* owner_;
   std::string name_;
   TComponentState state_;
