@@ -20,13 +20,13 @@
 #include "platform/KDPersist.h"
 #include "platform/KDSet.h"
 #include "platform/KDTypes.h"
+#include "render/KDFuncs.h"
 
 namespace kd {
 
 class TCustomKDData;
 class TKDStyle;
 class TKDDrawLineInfo;
-struct TKDResolution;
 struct TKDJumpInfo;
 struct TKDCPInfo;
 class TCustomKDItemInfo;
@@ -224,6 +224,11 @@ class TCustomKDItemInfo : public TPersistent {
   // Draws the item (or page part Part, -1 = whole item) into Bitmap for printing.
   virtual bool RenderToBitmap(TBitmap& Bitmap, bool Preview, TControl* Control,
                               TKDDrawLineInfo* DrawItem, int32_t Part, int32_t Extra);
+  // Prints the item on a device canvas; no caller in this system.
+  virtual void RenderForPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t X2, bool Preview,
+                                bool Correction, const TKDResolution& R, TControl* Control,
+                                TKDDrawLineInfo* DrawItem, int32_t Part, TKDColorMode ColorMode,
+                                TCustomKDData* Data);
   virtual int32_t PictureWidth(TKDStyle* Style) const;
   virtual int32_t PictureHeight(TKDStyle* Style) const;
   virtual int32_t SpacingX() const { return 0; }

@@ -104,6 +104,11 @@ using TKDControlFlags = TSet<TKDControlFlag, uint16_t>;
 inline constexpr TKDControlFlags KDDefaultControlFlags{cfTrackJumps, cfFlag1, cfTopLevel, cfFlag10,
                                                        cfFlag11};
 
+// The default word delimiters of the viewer: 28 characters, held in UTF-8 (the typographic
+// quotes, the no-break space and the low double quote are multi-byte characters).
+inline constexpr const char* KDDefaultDelimiters =
+    " .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E";
+
 // Style handling when KDF is read.
 enum TKDFReaderStyleMode { kdf_sIgnore, kdf_sInsertMap, kdf_sInsertMerge };
 
