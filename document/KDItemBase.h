@@ -215,7 +215,7 @@ class TCustomKDItemInfo : public TPersistent {
   virtual int32_t MinimalWidth(const TKDResolution* R, TCanvas* Canvas, TCustomKDData* Data);
   virtual TGraphic* GetImageForCopy() { return nullptr; }
   virtual bool QueryFlag(uint8_t Prop) const;
-  virtual bool QueryStyledFlag(uint8_t Prop, const TKDStyle* Style) const;
+  virtual bool QueryStyledFlag(uint8_t Prop, TKDStyle* Style) const;
   virtual void PaintAcross(int32_t Left, int32_t Right, int32_t Top, TCanvas& Canvas,
                            TKDPaintStates State, TKDStyle* Style, const TRect& ClipRect,
                            TKDDrawLineInfo* DrawItem, int32_t ExtraX, int32_t ExtraY);
@@ -307,7 +307,7 @@ class TKDTextItemInfo : public TCustomKDItemInfo {
  public:
   using TCustomKDItemInfo::TCustomKDItemInfo;
   const char* ClassName() const override { return "TKDTextItemInfo"; }
-  bool QueryStyledFlag(uint8_t Prop, const TKDStyle* Style) const override;
+  bool QueryStyledFlag(uint8_t Prop, TKDStyle* Style) const override;
   bool ParseKDFHeaderTail(const char*& P, TCustomKDData* Data) override;
   void ActivateHypertext(TCustomKDData* Data) override;
   void MarkUsedStyles(TKDStyleUsage& Usage) const override;
