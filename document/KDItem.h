@@ -3,3 +3,5 @@
 #pragma once
 
 #include "document/KDItemBase.h"
+#include "document/KDItemBreak.h"
+#include "document/KDItemPicture.h"
