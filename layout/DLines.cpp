@@ -1,6 +1,11 @@
 // Drawing item records and the searches of the formatted data over its drawing items.
 #include "layout/DLines.h"
 
+#include <algorithm>
+
+#include "document/CKDData.h"
+#include "layout/KDUtf8.h"
+
 namespace kd {
 
 TKDDrawLineInfo::TKDDrawLineInfo(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
@@ -27,6 +32,27 @@ bool TKDDrawLineInfo::CanSplitAt(int32_t, const TKDResolution&) { return false; 
 bool TKDDrawLineInfo::SplitAt(int32_t, const TKDResolution&) { return false; }
 
 // ---------------------------------------------------------------------------
+
+std::string TKDDrawLines::GetDrawItemText(int32_t i, const TKDItemList& items) const {
+  const TKDDrawLineInfo& d = *Items(i);
+  return GetDrawItemSubText(i, items, d.Length, 1);
+}
+
+std::string TKDDrawLines::GetDrawItemSubText(int32_t i, const TKDItemList& items, int32_t count,
+                                             int32_t from) const {
+  const TKDDrawLineInfo& d = *Items(i);
+  if (d.Length <= 0 || count <= 0 || from < 1 || from > d.Length || d.Offset < 1) return {};
+  const std::string& text = items.Strings(d.ItemNo);
+  const int32_t size = static_cast<int32_t>(text.size());
+  // Byte range [start, end) inside the drawing item and the item text; a cut inside a character
+  // moves to that character's end.
+  const int32_t itemEnd = std::min(d.Offset - 1 + d.Length, size);
+  const int32_t start = utf8::CharEnd(text, std::min(d.Offset - 1 + from - 1, size));
+  const int32_t end =
+      utf8::CharEnd(text, std::min(start + std::min(count, d.Length - from + 1), itemEnd));
+  if (end <= start) return {};
+  return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
 
 void GetLineRange(const TKDDrawLines& lines, int32_t d, int32_t& first, int32_t& last) {
   lines.Items(d);  // raises the list index error for a d outside the list

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "layout/KDMeasure.h"
+#include "style/KDStyle.h"
 
 namespace kd {
 
@@ -52,6 +53,14 @@ int32_t CharsetToCodePage(int32_t charset) {
 int32_t CharsetToLanguage(int32_t charset) {
   const TCharsetRow* r = FindCharset(charset);
   return r ? r->Language : 1024;
+}
+
+uint32_t LocaleOfStyle(const TKDStyle* style, int32_t styleNo) {
+  int32_t language = 0;
+  if (style && styleNo >= 0)
+    language = CharsetToLanguage(style->TextStyles->Items(styleNo)->Charset);
+  // Sublanguage "default" (1) in bits 10-15, default sorting (0) above the language identifier.
+  return static_cast<uint32_t>((language | 0x400) & 0xFFFF);
 }
 
 }  // namespace kd

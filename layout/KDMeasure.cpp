@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include "layout/KDUtf8.h"
+#include "style/KDStyle.h"
 
 namespace kd {
 
@@ -127,6 +128,10 @@ std::string UpperCaseKeepingOffsets(const std::string& text) {
     pos += len;
   }
   return out;
+}
+
+std::string DisplayText(const std::string& text, const TCustomKDFontInfo& textStyle) {
+  return textStyle.StyleEx.Contains(kdfsAllCaps) ? UpperCaseKeepingOffsets(text) : text;
 }
 
 }  // namespace kd
