@@ -1,0 +1,195 @@
+// The formatted document: a document (TCustomKDData) together with its formatting result, the
+// drawing items and hypertext areas made for the current width, and the interaction state
+// (selection, hover, pressed jump) that painting, hit testing and selection read.
+//
+// Formatting reaches the viewer only through the virtual operations of the "viewer bridge"
+// section below. A formatted document without a viewer answers them from View: a fixed client
+// size, margins and width limits that tests and tools set, a zero scroll offset, no child
+// controls and an empty selection. The viewer's own document overrides them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "document/CKDData.h"
+#include "layout/DLines.h"
+#include "platform/KDControls.h"
+#include "platform/KDGraphics.h"
+#include "render/KDFuncs.h"
+
+namespace kd {
+
+class TCustomKDFormattedData;
+class TKDFontInfoCache;
+class TKDStyle;
+
+// A hypertext area: one on-screen rectangle of a jump item. All areas of one item share its
+// JumpIndex.
+struct TKDJumpInfo {
+  TCustomKDFormattedData* Data = nullptr;  // the data that holds the jump item (not owned)
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  int32_t JumpIndex = 0;
+  int32_t DrawItemIndex = 0;
+  TCursor Cursor = crDefault;
+};
+
+// Word snapping while a selection is dragged in word or paragraph mode.
+enum TKDWordSelState { wssInWord, wssOutOfWord, wssFree, wssParagraph };
+
+// One drag of a selection in word or paragraph mode.
+struct TKDSelectingInfo {
+  int32_t AnchorDrawItem = -1, AnchorOffset = 0;
+  int32_t AnchorWordStart = -1, AnchorWordEnd = -1;
+  TKDWordSelState AnchorState = wssFree;
+  int32_t EndDrawItem = -1, EndOffset = 0;
+  int32_t EndWordStart = -1, EndWordEnd = -1;
+  TKDWordSelState EndState = wssInWord;
+};
+
+// What a formatted document without a viewer answers for the viewer's settings and state.
+struct TKDViewSettings {
+  TKDStyle* Style = nullptr;  // not owned
+  int32_t LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
+  int32_t MinTextWidth = 0, MaxTextWidth = 0;
+  bool WordWrap = true;
+  int32_t MaxLength = 0;
+  TKDBiDiMode BiDiMode = kdbdUnspecified;
+  int32_t ClientWidth = 300, ClientHeight = 200;
+  // The canvas formatting measures on when DoFormat is given none (not owned).
+  TCanvas* FormatCanvas = nullptr;
+  // The last scrollable area handed over by formatting (-1 before the first).
+  int32_t ScrollWidth = -1, ScrollHeight = -1;
+};
+
+class TCustomKDFormattedData : public TCustomKDData {
+ public:
+  TCustomKDFormattedData();
+  ~TCustomKDFormattedData() override;
+
+  // --- Formatting result -------------------------------------------------------------------
+
+  TKDDrawLines DrawItems;            // the drawing items (owned)
+  TKDList<TKDJumpInfo> JumpList;     // hypertext areas in creation order (owned)
+  int32_t NextJumpIndex = 0;         // number the next hypertext item receives
+  int32_t DocumentWidth = -1;        // width of the document area between the margins
+  int32_t TextWidth = -1;            // width available to lines
+  int32_t DocumentHeight = 0;        // whole height, margins included
+  int32_t LastFormattedItemNo = -1;  // index of the last item formatted
+
+  // --- Selection (caret positions: drawing item and offset; -1 anchor = no selection) ---------
+
+  int32_t AnchorDrawItem = -1, AnchorOffset = 0;
+  int32_t ActiveDrawItem = -1, ActiveOffset = 0;
+  std::unique_ptr<TKDSelectingInfo> SelectingInfo;  // while a word/paragraph drag runs
+
+  // --- Pointer, hover and keyboard state --------------------------------------------------
+
+  int32_t LastHitDrawItem = -1;                       // drawing item of the last hit test
+  TCustomKDFormattedData* HoveredData = nullptr;      // data holding the hovered jump
+  int32_t HoveredJump = -1;                           // hovered jump (in the data holding it)
+  int32_t PressedJump = -1;                           // jump under the last left press
+  int32_t TabFocusItem = -1;                          // jump reached by keyboard navigation
+  const TKDCPInfo* LastReportedCheckpoint = nullptr;  // checkpoint last reported visible
+
+  // Settings answered by this data while no viewer overrides the bridge below.
+  TKDViewSettings View;
+
+  // --- Queries on the drawing items ----------------------------------------------------------
+
+  void GetLineRange(int32_t d, int32_t& first, int32_t& last) const {
+    kd::GetLineRange(DrawItems, d, first, last);
+  }
+  int32_t FindDrawItemAtY(int32_t y, TKDFindMode mode) const {
+    return kd::FindDrawItemAtY(DrawItems, y, mode);
+  }
+  int32_t FindFirstDrawItemOfItem(int32_t itemNo) const {
+    return kd::FindFirstDrawItemOfItem(DrawItems, itemNo);
+  }
+  int32_t GetFirstVisibleItem() const {
+    return kd::GetFirstVisibleItem(DrawItems, GetVertOffset());
+  }
+  int32_t GetLastVisibleItem() const {
+    return kd::GetLastVisibleItem(DrawItems, GetVertOffset(), GetClientHeight());
+  }
+
+  // Drops the whole formatting result: drawing items, hypertext areas and jump numbering,
+  // hover, press and drag state; LastFormattedItemNo -1, DocumentHeight top + bottom margin.
+  // The selection fields are kept.
+  virtual void ClearDrawLines();
+  // Drops the selection without events, then the formatting result, then the items.
+  void Clear() override;
+
+  // --- Formatting ------------------------------------------------------------------------------
+
+  // Breaks the document into lines for the current width (see layout/KDFormat.cpp).
+  // Explicit formatting: (false, true, true, canvas); a resize: (true, false, false, canvas).
+  // A null Canvas means GetFormattingCanvas(). Depth is internal (0 from outside).
+  void DoFormat(bool OnlyResized, bool ForceFormat, bool FullFormat, TCanvas* Canvas,
+                int32_t Depth = 0);
+  // The largest width any paragraph needs without breaking a word.
+  int32_t CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R);
+  // Moves every hypertext area onto its drawing item (offset by the data's origin).
+  void UpdateJumpPositions();
+  // Places embedded controls at their drawing items (nothing without child controls).
+  void MoveEmbeddedObjects();
+  // The font cache of the running formatting pass; null outside a pass.
+  TKDFontInfoCache* FontInfoCache() const { return fontCache_; }
+
+  // --- Settings of the viewer (TCustomKDData's queries answered from View) -----------------
+
+  TKDStyle* GetStyle() const override { return View.Style; }
+  bool GetWordWrap() const override { return View.WordWrap; }
+  int32_t GetMaxLength() const override { return View.MaxLength; }
+  TKDBiDiMode GetBiDiMode() const override { return View.BiDiMode; }
+  int32_t GetAreaWidth() const override { return GetClientWidth(); }
+
+  // --- Viewer bridge: what formatting asks of and tells the viewer ----------------------------
+
+  virtual int32_t GetLeftMargin() const { return View.LeftMargin; }
+  virtual int32_t GetRightMargin() const { return View.RightMargin; }
+  virtual int32_t GetTopMargin() const { return View.TopMargin; }
+  virtual int32_t GetBottomMargin() const { return View.BottomMargin; }
+  virtual int32_t GetMinTextWidth() const { return View.MinTextWidth; }
+  virtual int32_t GetMaxTextWidth() const { return View.MaxTextWidth; }
+  virtual int32_t GetClientWidth() const { return View.ClientWidth; }
+  virtual int32_t GetClientHeight() const { return View.ClientHeight; }
+  // Scroll offsets in document pixels (vertical: position x unit size - alignment offset).
+  virtual int32_t GetHorzOffset() const { return 0; }
+  virtual int32_t GetVertOffset() const { return 0; }
+  // Scrolls vertically so that document pixel Y is at the top of the view.
+  virtual void ScrollToVert(int32_t Y, bool Repaint);
+  // Hands over the scrollable area (this may show or hide scroll bars, changing the client
+  // size, and may resize the control, which requests a format from inside the pass).
+  virtual void SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz);
+  // Adapts the vertical scroll step to DocumentHeight.
+  virtual void AdjustVertUnitSize() {}
+  // Origin of this data in the viewer, and the viewer's vertical alignment offset of a short
+  // document.
+  virtual TPoint DataOrigin() const { return {0, 0}; }
+  virtual int32_t GetVerticalAlignmentOffset() const { return 0; }
+  // The canvas formatting measures on when DoFormat is given none.
+  virtual TCanvas* GetFormattingCanvas() const { return View.FormatCanvas; }
+  // A new font cache for a pass on Canvas: fast with kdoFastFormatting on platforms that offer
+  // cheap per-style canvases, else low-resource.
+  virtual std::unique_ptr<TKDFontInfoCache> CreateFontInfoCache(TCanvas& Canvas);
+  // Keeping the selection over a resize: saved in item terms before the layout, put back on the
+  // new drawing items after it. Nothing to keep without a viewer.
+  virtual void SaveSelectionForFormat() {}
+  virtual void RestoreSelectionAfterFormat() {}
+  // Embedded child controls of the viewer; formatting moves them (MoveEmbeddedObjects).
+  virtual int32_t ChildControlCount() const { return 0; }
+  virtual void SetChildAlignSuspended(bool /*Suspended*/) {}
+  // Told at the end of every top-level formatting pass, whatever happened in it.
+  virtual void FormattingEnded() {}
+  virtual void FormattingEndedLate() {}
+
+  // --- painting (render/; paint helper)
+  // --- end painting
+
+ private:
+  friend class TKDFormatter;
+  TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
+  uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
+};
+
+}  // namespace kd
