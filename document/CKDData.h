@@ -217,6 +217,7 @@ class TCustomKDData {
 
  private:
   void ClearItems();
+  void FreeItemRange(int32_t StartNo, int32_t Count, bool Clearing);
   std::string ItemTextRange(int32_t ItemNo, int32_t From, int32_t To, const std::string& Path,
                             int32_t LineWidth, bool TextOnly, bool Wide);
   std::string SeparatorBefore(int32_t ItemNo) const;

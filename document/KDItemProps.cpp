@@ -1,0 +1,105 @@
+// Numbered item properties: their keywords, the property lines of KDF records, and the
+// properties every non-text item stores.
+#include <cerrno>
+#include <cstdlib>
+#include <ostream>
+
+#include "document/KDItemBase.h"
+
+namespace kd {
+
+namespace {
+
+// Indexed by property number; entry 0 stands for "no keyword".
+constexpr const char* kIntKeywords[KDLastIntProperty + 1] = {
+    "",           "vshift",    "vshiftabs",       "width",   "height",    "transparent",
+    "tmode",      "tcolor",    "minheightonpage", "spacing", "resizable", "unremovable",
+    "nohtmlsize", "ainterval", "visible"};
+constexpr const char* kTextKeywords[KDLastTextProperty + 1] = {"", "hint", "alt", "filename"};
+
+// Decimal text to number; 0 for anything that is not a whole 32-bit decimal number.
+int32_t DecimalOrZero(const std::string& Text) {
+  if (Text.empty()) return 0;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(Text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return 0;
+  return static_cast<int32_t>(v);
+}
+
+// Property texts carry line breaks as the codes 1 (carriage return) and 2 (line feed). With the
+// wide flag the text is UTF-8, which is also the 8-bit form of the default code page here, so
+// it is kept as it is.
+std::string DecodeValue(const std::string& Text, bool /*Wide*/) {
+  std::string s = Text;
+  for (char& c : s) {
+    if (c == '\x01')
+      c = '\r';
+    else if (c == '\x02')
+      c = '\n';
+  }
+  return s;
+}
+
+}  // namespace
+
+const char* IntPropertyKeyword(uint8_t No) {
+  return No <= KDLastIntProperty ? kIntKeywords[No] : "";
+}
+
+const char* TextPropertyKeyword(uint8_t No) {
+  return No <= KDLastTextProperty ? kTextKeywords[No] : "";
+}
+
+uint8_t IntPropertyByKeyword(const std::string& Keyword) {
+  for (uint8_t i = 1; i <= KDLastIntProperty; ++i)
+    if (Keyword == kIntKeywords[i]) return i;
+  return kdepNone;
+}
+
+uint8_t TextPropertyByKeyword(const std::string& Keyword) {
+  for (uint8_t i = 1; i <= KDLastTextProperty; ++i)
+    if (Keyword == kTextKeywords[i]) return i;
+  return kdespNone;
+}
+
+void TCustomKDItemInfo::ParsePropertyLine(const std::string& Line, bool Wide) {
+  size_t eq = Line.find('=');
+  if (eq == std::string::npos) return;
+  std::string name = Line.substr(0, eq);
+  std::string value = Line.substr(eq + 1);
+  if (uint8_t no = IntPropertyByKeyword(name)) {
+    WriteIntProperty(no, DecimalOrZero(value));
+  } else if (uint8_t tno = TextPropertyByKeyword(name)) {
+    WriteTextProperty(tno, DecodeValue(value, Wide));
+  } else {
+    WriteNamedProperty(name, DecodeValue(value, Wide));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Non-text items: "unremovable".
+
+bool TKDNonTextItemInfo::WriteIntProperty(uint8_t No, int32_t Value) {
+  if (No == kdepUnremovable) {
+    Unremovable = Value != 0;
+    return true;
+  }
+  return TCustomKDItemInfo::WriteIntProperty(No, Value);
+}
+
+bool TKDNonTextItemInfo::ReadIntProperty(uint8_t No, int32_t& Value) const {
+  if (No == kdepUnremovable) {
+    Value = Unremovable ? 1 : 0;
+    return true;
+  }
+  return TCustomKDItemInfo::ReadIntProperty(No, Value);
+}
+
+int32_t TKDNonTextItemInfo::KDFPropertyLineCount() const { return Unremovable ? 1 : 0; }
+
+void TKDNonTextItemInfo::WriteKDFPropertyLines(std::ostream& Stream) const {
+  if (Unremovable) Stream << IntPropertyKeyword(kdepUnremovable) << "=1\r\n";
+}
+
+}  // namespace kd
