@@ -1,0 +1,746 @@
+// The fixed-metrics recording canvas (contract in FixedCanvas.h).
+#include "tests/support/FixedCanvas.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kd {
+
+namespace {
+
+// Bytes of the UTF-8 character starting with lead byte c (invalid leads count as one byte).
+int32_t Utf8Length(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF7) return 4;
+  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
+  if (c >= 0xC0) return 2;
+  return 1;
+}
+
+// Calls f(byteIndex, length) for every whole character among the first n bytes.
+template <typename F>
+void ForEachChar(const std::string& s, int32_t n, F f) {
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  for (int32_t i = 0; i < n;) {
+    int32_t len = Utf8Length(static_cast<unsigned char>(s[static_cast<size_t>(i)]));
+    if (i + len > n) break;  // a cut character measures nothing
+    f(i, len);
+    i += len;
+  }
+}
+
+std::string Num(int32_t v) { return std::to_string(v); }
+std::string Pt(int32_t x, int32_t y) { return Num(x) + "," + Num(y); }
+std::string RectText(const TRect& r) {
+  return Num(r.Left) + "," + Num(r.Top) + "," + Num(r.Right) + "," + Num(r.Bottom);
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    switch (ch) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+const char* PenStyleName(TPenStyle s) {
+  switch (s) {
+    case psSolid:
+      return "solid";
+    case psDash:
+      return "dash";
+    case psDot:
+      return "dot";
+    case psDashDot:
+      return "dashdot";
+    case psDashDotDot:
+      return "dashdotdot";
+    case psClear:
+      return "clear";
+    case psInsideFrame:
+      return "insideframe";
+  }
+  return "?";
+}
+
+const char* BrushStyleName(TBrushStyle s) {
+  switch (s) {
+    case bsSolid:
+      return "solid";
+    case bsClear:
+      return "clear";
+    case bsHorizontal:
+      return "horizontal";
+    case bsVertical:
+      return "vertical";
+    case bsFDiagonal:
+      return "fdiagonal";
+    case bsBDiagonal:
+      return "bdiagonal";
+    case bsCross:
+      return "cross";
+    case bsDiagCross:
+      return "diagcross";
+  }
+  return "?";
+}
+
+TRect operator+(TRect r, TPoint p) {
+  r.Offset(p.X, p.Y);
+  return r;
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r;
+  IntersectRect(r, a, b);
+  return r;
+}
+
+TColor Blend(TColor src, TColor dst, int a) {
+  auto mix = [a](int s, int d) {
+    return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255);
+  };
+  return RGB(mix(GetRValue(src), GetRValue(dst)), mix(GetGValue(src), GetGValue(dst)),
+             mix(GetBValue(src), GetBValue(dst)));
+}
+
+}  // namespace
+
+struct TFixedCanvas::State {
+  bool clipped;
+  std::vector<TRect> region;
+  TPoint origin;
+  TFont font;
+  TPen pen;
+  TBrush brush;
+  int32_t extra;
+  uint32_t align;
+  TPoint penPos;
+};
+
+TFixedCanvas::TFixedCanvas(TSize deviceSize) : deviceSize_(deviceSize) {}
+
+TFixedCanvas::TFixedCanvas(TBitmap& target) : target_(&target) {}
+
+TFixedCanvas::~TFixedCanvas() = default;
+
+// ---------------------------------------------------------------------------
+// Metrics
+
+int32_t TFixedCanvas::PixelHeight(const TFont& f) {
+  int32_t h = f.HasLogFont() ? f.LogFont().lfHeight : f.Height();
+  h = std::abs(h);
+  return h == 0 ? 13 : h;
+}
+
+// ---------------------------------------------------------------------------
+// Recording helpers
+
+std::string TFixedCanvas::LogText() const {
+  std::string out;
+  for (size_t i = 0; i < Log.size(); ++i) {
+    if (i) out += '\n';
+    out += Log[i];
+  }
+  return out;
+}
+
+std::vector<std::string> TFixedCanvas::LogOf(const std::string& op) const {
+  std::vector<std::string> out;
+  for (const std::string& line : Log)
+    if (line.compare(0, op.size(), op) == 0 && (line.size() == op.size() || line[op.size()] == ' '))
+      out.push_back(line);
+  return out;
+}
+
+std::string TFixedCanvas::ColorText(TColor c) {
+  std::string name;
+  if ((IsSystemColor(c) || c == clNone || c == clDefault) && ColorToIdent(c, name)) return name;
+  if (IsSystemColor(c)) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "sys%u", static_cast<unsigned>(c) & 0xFFu);
+    return buf;
+  }
+  char buf[16];
+  snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return buf;
+}
+
+std::string TFixedCanvas::FontText() const {
+  std::string s = font_.Name() + "/" + Num(font_.Height());
+  TFontStyles st = font_.Style();
+  std::string flags;
+  if (st.Contains(fsBold)) flags += 'B';
+  if (st.Contains(fsItalic)) flags += 'I';
+  if (st.Contains(fsUnderline)) flags += 'U';
+  if (st.Contains(fsStrikeOut)) flags += 'S';
+  if (!flags.empty()) s += "/" + flags;
+  return s;
+}
+
+std::string TFixedCanvas::PenText() const {
+  std::string s = ColorText(pen_.Color) + "/" + Num(pen_.Width) + "/" + PenStyleName(pen_.Style);
+  if (pen_.Mode == pmXor) s += "/xor";
+  if (pen_.Mode == pmNot) s += "/not";
+  return s;
+}
+
+std::string TFixedCanvas::BrushText() const {
+  return ColorText(brush_.Color) + "/" + BrushStyleName(brush_.Style);
+}
+
+// ---------------------------------------------------------------------------
+// Device, clipping, state
+
+TRect TFixedCanvas::DeviceBounds() const {
+  if (target_) return TRect{0, 0, target_->Width(), target_->Height()};
+  return TRect{0, 0, deviceSize_.cx, deviceSize_.cy};
+}
+
+const std::vector<TRect>& TFixedCanvas::Region() const {
+  if (!clipped_) region_ = {DeviceBounds()};
+  return region_;
+}
+
+void TFixedCanvas::IntersectClipRect(const TRect& r) {
+  Log.push_back("IntersectClipRect " + RectText(r));
+  TRect d = r;
+  d.Offset(origin_.X, origin_.Y);
+  std::vector<TRect> next;
+  for (const TRect& part : Region()) {
+    TRect x = Intersect(part, d);
+    if (!x.IsEmpty()) next.push_back(x);
+  }
+  region_ = next;
+  clipped_ = true;
+}
+
+void TFixedCanvas::ExcludeClipRect(const TRect& r) {
+  Log.push_back("ExcludeClipRect " + RectText(r));
+  TRect d = r;
+  d.Offset(origin_.X, origin_.Y);
+  std::vector<TRect> next;
+  for (const TRect& p : Region()) {
+    TRect x = Intersect(p, d);
+    if (x.IsEmpty()) {
+      next.push_back(p);
+      continue;
+    }
+    // Up to four pieces of p around x.
+    if (x.Top > p.Top) next.push_back({p.Left, p.Top, p.Right, x.Top});
+    if (x.Bottom < p.Bottom) next.push_back({p.Left, x.Bottom, p.Right, p.Bottom});
+    if (x.Left > p.Left) next.push_back({p.Left, x.Top, x.Left, x.Bottom});
+    if (x.Right < p.Right) next.push_back({x.Right, x.Top, p.Right, x.Bottom});
+  }
+  region_ = next;
+  clipped_ = true;
+}
+
+TRect TFixedCanvas::ClipBox() {
+  TRect box;
+  for (const TRect& p : Region()) box = UnionRect(box, p);
+  if (box.IsEmpty()) return TRect{};
+  box.Offset(-origin_.X, -origin_.Y);
+  return box;
+}
+
+int32_t TFixedCanvas::SaveState() {
+  State s{clipped_,   clipped_ ? region_ : std::vector<TRect>{},
+          origin_,    TFont(),
+          TPen(),     TBrush(),
+          charExtra_, textAlign_,
+          penPos_};
+  s.font.Assign(font_);
+  s.pen.Assign(pen_);
+  s.brush.Assign(brush_);
+  states_.push_back(std::move(s));
+  int32_t id = static_cast<int32_t>(states_.size());
+  Log.push_back("SaveState " + Num(id));
+  return id;
+}
+
+void TFixedCanvas::RestoreState(int32_t id) {
+  Log.push_back("RestoreState " + Num(id));
+  if (states_.empty()) return;
+  if (id < 0) id = static_cast<int32_t>(states_.size());
+  if (id == 0 || id > static_cast<int32_t>(states_.size())) return;
+  State s = std::move(states_[static_cast<size_t>(id - 1)]);
+  states_.resize(static_cast<size_t>(id - 1));
+  clipped_ = s.clipped;
+  region_ = s.region;
+  origin_ = s.origin;
+  font_.Assign(s.font);
+  pen_.Assign(s.pen);
+  brush_.Assign(s.brush);
+  charExtra_ = s.extra;
+  textAlign_ = s.align;
+  penPos_ = s.penPos;
+}
+
+void TFixedCanvas::SetOrigin(TPoint p) {
+  Log.push_back("SetOrigin " + Pt(p.X, p.Y));
+  origin_ = p;
+}
+
+// ---------------------------------------------------------------------------
+// Pixels
+
+void TFixedCanvas::FillDevice(const TRect& dr, TColor c) {
+  if (!target_ || c == clNone || dr.IsEmpty()) return;
+  c = ColorToRGB(c);
+  for (const TRect& p : Region()) {
+    TRect x = Intersect(Intersect(p, dr), DeviceBounds());
+    for (int32_t yy = x.Top; yy < x.Bottom; ++yy)
+      for (int32_t xx = x.Left; xx < x.Right; ++xx) target_->SetPixelColor(xx, yy, c);
+  }
+}
+
+void TFixedCanvas::PlotDevice(int32_t x, int32_t y, TColor c) {
+  FillDevice(TRect{x, y, x + 1, y + 1}, c);
+}
+
+TColor TFixedCanvas::Pixel(int32_t x, int32_t y) {
+  if (!target_) return clNone;
+  return target_->PixelColor(x + origin_.X, y + origin_.Y);
+}
+
+void TFixedCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
+  Log.push_back("SetPixel " + Pt(x, y) + " " + ColorText(c));
+  PlotDevice(x + origin_.X, y + origin_.Y, c);
+}
+
+bool TFixedCanvas::PenDraws() const { return pen_.Style != psClear && pen_.Color != clNone; }
+
+bool TFixedCanvas::BrushFills() const { return brush_.Style != bsClear && brush_.Color != clNone; }
+
+// ---------------------------------------------------------------------------
+// Text
+
+void TFixedCanvas::SetTextCharacterExtra(int32_t extra) {
+  Log.push_back("SetTextCharacterExtra " + Num(extra));
+  TCanvas::SetTextCharacterExtra(extra);
+}
+
+void TFixedCanvas::SetTextAlign(uint32_t align) {
+  Log.push_back("SetTextAlign " + std::to_string(align));
+  TCanvas::SetTextAlign(align);
+}
+
+TSize TFixedCanvas::TextExtent(const std::string& s, int32_t n) {
+  int32_t chars = 0;
+  ForEachChar(s, n, [&](int32_t, int32_t) { ++chars; });
+  TSize e{chars * Advance(), PixelHeight(font_)};
+  if (LogMeasurements)
+    Log.push_back("TextExtent " + Quoted(s) + " n=" + Num(n) + " -> " + Pt(e.cx, e.cy));
+  return e;
+}
+
+TSize TFixedCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
+                                  std::vector<int32_t>* extents) {
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  if (extents) extents->assign(static_cast<size_t>(n), 0);
+  int32_t width = 0, fitBytes = 0, done = 0;
+  bool fitting = true;
+  ForEachChar(s, n, [&](int32_t i, int32_t len) {
+    if (extents)
+      for (int32_t k = 0; k < len - 1; ++k) (*extents)[static_cast<size_t>(i + k)] = width;
+    width += Advance();
+    if (extents) (*extents)[static_cast<size_t>(i + len - 1)] = width;
+    if (fitting && width <= maxWidth)
+      fitBytes = i + len;
+    else
+      fitting = false;
+    done = i + len;
+  });
+  // Bytes of a cut character at the end measure as the extent before it.
+  if (extents)
+    for (int32_t k = done; k < n; ++k) (*extents)[static_cast<size_t>(k)] = width;
+  if (fit) *fit = fitBytes;
+  TSize e{width, PixelHeight(font_)};
+  if (LogMeasurements)
+    Log.push_back("TextExtentFit " + Quoted(s) + " n=" + Num(n) + " max=" + Num(maxWidth) +
+                  " -> fit=" + Num(fitBytes) + " " + Pt(e.cx, e.cy));
+  return e;
+}
+
+bool TFixedCanvas::GetTextMetrics(TTextMetric& tm) {
+  tm = TTextMetric{};
+  int32_t h = PixelHeight(font_);
+  tm.tmHeight = h;
+  tm.tmAscent = Ascent(font_);
+  tm.tmDescent = Descent(font_);
+  tm.tmAveCharWidth = CharWidth(font_);
+  tm.tmMaxCharWidth = CharWidth(font_);
+  tm.tmWeight = font_.Style().Contains(fsBold) ? 700 : 400;
+  tm.tmItalic = font_.Style().Contains(fsItalic) ? 1 : 0;
+  tm.tmUnderlined = font_.Style().Contains(fsUnderline) ? 1 : 0;
+  tm.tmStruckOut = font_.Style().Contains(fsStrikeOut) ? 1 : 0;
+  tm.tmCharSet = font_.Charset();
+  tm.tmDigitizedAspectX = PpiX;
+  tm.tmDigitizedAspectY = PpiY;
+  if (LogMeasurements) Log.push_back("GetTextMetrics font=" + FontText());
+  return true;
+}
+
+bool TFixedCanvas::GetOutlineTextMetrics(TOutlineTextMetric& otm) {
+  if (LogMeasurements)
+    Log.push_back(std::string("GetOutlineTextMetrics font=") + FontText() +
+                  (HasOutlineMetrics ? "" : " -> none"));
+  if (!HasOutlineMetrics) return false;
+  otm = TOutlineTextMetric{};
+  GetTextMetrics(otm.otmTextMetrics);
+  int32_t h = PixelHeight(font_);
+  otm.otmAscent = Ascent(font_);
+  otm.otmDescent = -Descent(font_);
+  otm.otmLineGap = 0;
+  otm.otmEMSquare = static_cast<uint32_t>(h);
+  otm.otmsUnderscoreSize = std::max(1, h / 12);
+  otm.otmsUnderscorePosition = -std::max(1, h / 10);
+  otm.otmsStrikeoutSize = otm.otmsUnderscoreSize;
+  otm.otmsStrikeoutPosition = h * 3 / 10;
+  otm.otmptSubscriptSize = {h * 2 / 3, h * 2 / 3};
+  otm.otmptSubscriptOffset = {0, h / 5};
+  otm.otmptSuperscriptSize = {h * 2 / 3, h * 2 / 3};
+  otm.otmptSuperscriptOffset = {0, h * 2 / 5};
+  return true;
+}
+
+int32_t TFixedCanvas::TextTop(int32_t y) const {
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE) return y - Ascent(font_);
+  if (textAlign_ & 8u) return y - PixelHeight(font_);  // bottom
+  return y;
+}
+
+int32_t TFixedCanvas::TextLeft(int32_t x, int32_t width) const {
+  if ((textAlign_ & TA_CENTER) == TA_CENTER) return x - width / 2;
+  if (textAlign_ & TA_RIGHT) return x - width;
+  return x;
+}
+
+void TFixedCanvas::PaintGlyphs(int32_t x, int32_t top, const std::string& s,
+                               const int32_t* advances) {
+  if (!target_ || font_.Color() == clNone) return;
+  int32_t w = std::max(1, CharWidth(font_) - 1);
+  int32_t y0 = top + PixelHeight(font_) / 5, y1 = top + Ascent(font_);
+  int32_t pos = x;
+  int32_t n = static_cast<int32_t>(s.size());
+  for (int32_t i = 0; i < n;) {
+    int32_t len = Utf8Length(static_cast<unsigned char>(s[static_cast<size_t>(i)]));
+    if (i + len > n) break;
+    if (s[static_cast<size_t>(i)] != ' ')
+      FillDevice(TRect{pos + origin_.X, y0 + origin_.Y, pos + w + origin_.X, y1 + origin_.Y},
+                 font_.Color());
+    for (int32_t k = 0; k < len; ++k)
+      pos += advances ? advances[i + k] : (k == len - 1 ? Advance() : 0);
+    i += len;
+  }
+}
+
+void TFixedCanvas::TextOut(int32_t x, int32_t y, const std::string& s) {
+  std::string line = "TextOut " + Pt(x, y) + " " + Quoted(s) + " font=" + FontText() +
+                     " color=" + ColorText(font_.Color());
+  if (charExtra_) line += " extra=" + Num(charExtra_);
+  if (textAlign_) line += " align=" + std::to_string(textAlign_);
+  if (brush_.Style != bsClear) line += " brush=" + BrushText();
+  Log.push_back(line);
+  int32_t width = 0;
+  ForEachChar(s, static_cast<int32_t>(s.size()), [&](int32_t, int32_t) { width += Advance(); });
+  int32_t left = TextLeft(x, width), top = TextTop(y);
+  if (BrushFills())
+    FillDevice(TRect{left, top, left + width, top + PixelHeight(font_)} + origin_, brush_.Color);
+  PaintGlyphs(left, top, s, nullptr);
+  penPos_ = {x + width, y};
+}
+
+void TFixedCanvas::TextOutAdvances(int32_t x, int32_t y, uint32_t options, const TRect* clip,
+                                   const std::string& s, const std::vector<int32_t>& advances) {
+  std::string line = "TextOutAdvances " + Pt(x, y) + " " + Quoted(s) + " [";
+  for (size_t i = 0; i < advances.size(); ++i) line += (i ? "," : "") + Num(advances[i]);
+  line += "] font=" + FontText() + " color=" + ColorText(font_.Color());
+  if (charExtra_) line += " extra=" + Num(charExtra_);
+  if (textAlign_) line += " align=" + std::to_string(textAlign_);
+  if (options & ETO_OPAQUE) line += " opaque";
+  if (options & ETO_CLIPPED) line += " clipped";
+  if (clip) line += " clip=" + RectText(*clip);
+  if ((options & ETO_OPAQUE) && clip) line += " brush=" + BrushText();
+  Log.push_back(line);
+
+  std::vector<int32_t> adv(s.size(), 0);
+  for (size_t i = 0; i < adv.size() && i < advances.size(); ++i) adv[i] = advances[i];
+  int32_t width = 0;
+  for (int32_t a : adv) width += a;
+  int32_t left = TextLeft(x, width), top = TextTop(y);
+  if ((options & ETO_OPAQUE) && clip && brush_.Color != clNone)
+    FillDevice(*clip + origin_, brush_.Color);
+  bool clipNow = (options & ETO_CLIPPED) && clip;
+  bool savedClipped = clipped_;
+  std::vector<TRect> savedRegion = region_;
+  if (clipNow) {
+    TRect d = *clip + origin_;
+    std::vector<TRect> next;
+    for (const TRect& p : Region()) {
+      TRect xr = Intersect(p, d);
+      if (!xr.IsEmpty()) next.push_back(xr);
+    }
+    region_ = next;
+    clipped_ = true;
+  }
+  PaintGlyphs(left, top, s, adv.data());
+  if (clipNow) {
+    clipped_ = savedClipped;
+    region_ = savedRegion;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+void TFixedCanvas::FillRect(const TRect& r) {
+  Log.push_back("FillRect " + RectText(r) + " brush=" + BrushText());
+  if (BrushFills()) FillDevice(r + origin_, brush_.Color);
+}
+
+void TFixedCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log.push_back("Rectangle " + RectText({l, t, r, b}) + " pen=" + PenText() +
+                " brush=" + BrushText());
+  TRect box = TRect{l, t, r, b} + origin_;
+  if (!PenDraws()) {
+    if (BrushFills()) FillDevice({box.Left, box.Top, box.Right - 1, box.Bottom - 1}, brush_.Color);
+    return;
+  }
+  if (BrushFills()) FillDevice(box, brush_.Color);
+  int32_t w = std::max(1, pen_.Width);
+  FillDevice({box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + w)}, pen_.Color);
+  FillDevice({box.Left, std::max(box.Top, box.Bottom - w), box.Right, box.Bottom}, pen_.Color);
+  FillDevice({box.Left, box.Top, std::min(box.Right, box.Left + w), box.Bottom}, pen_.Color);
+  FillDevice({std::max(box.Left, box.Right - w), box.Top, box.Right, box.Bottom}, pen_.Color);
+}
+
+void TFixedCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log.push_back("Ellipse " + RectText({l, t, r, b}) + " pen=" + PenText() +
+                " brush=" + BrushText());
+  if (!target_) return;
+  TRect box = TRect{l, t, r, b} + origin_;
+  bool pen = PenDraws();
+  if (!pen) {
+    box.Right -= 1;
+    box.Bottom -= 1;
+  }
+  if (box.IsEmpty()) return;
+  double cx = (box.Left + box.Right) / 2.0, cy = (box.Top + box.Bottom) / 2.0;
+  double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
+  auto inside = [&](int32_t x, int32_t y) {
+    if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) return false;
+    double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  for (int32_t y = box.Top; y < box.Bottom; ++y)
+    for (int32_t x = box.Left; x < box.Right; ++x) {
+      if (!inside(x, y)) continue;
+      bool rim = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      if (rim && pen)
+        PlotDevice(x, y, pen_.Color);
+      else if (BrushFills())
+        PlotDevice(x, y, brush_.Color);
+    }
+}
+
+namespace {
+std::string PointsText(const std::vector<TPoint>& pts) {
+  std::string s;
+  for (const TPoint& p : pts) s += " (" + Pt(p.X, p.Y) + ")";
+  return s;
+}
+}  // namespace
+
+void TFixedCanvas::Polygon(const std::vector<TPoint>& pts) {
+  Log.push_back("Polygon" + PointsText(pts) + " pen=" + PenText() + " brush=" + BrushText());
+  if (!target_ || pts.size() < 2) return;
+  if (BrushFills() && pts.size() >= 3) {
+    int32_t minY = pts[0].Y, maxY = pts[0].Y;
+    for (const TPoint& p : pts) {
+      minY = std::min(minY, p.Y);
+      maxY = std::max(maxY, p.Y);
+    }
+    for (int32_t y = minY; y < maxY; ++y) {
+      double yc = y + 0.5;
+      std::vector<double> xs;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        if ((a.Y <= yc) == (b.Y <= yc)) continue;
+        xs.push_back(a.X + (yc - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        int32_t x0 = static_cast<int32_t>(std::ceil(xs[i] - 0.5));
+        int32_t x1 = static_cast<int32_t>(std::ceil(xs[i + 1] - 0.5));
+        FillDevice(TRect{x0, y, x1, y + 1} + origin_, brush_.Color);
+      }
+    }
+  }
+  for (size_t i = 0; i < pts.size(); ++i) DrawPenLine(pts[i], pts[(i + 1) % pts.size()]);
+}
+
+void TFixedCanvas::Polyline(const std::vector<TPoint>& pts) {
+  Log.push_back("Polyline" + PointsText(pts) + " pen=" + PenText());
+  for (size_t i = 0; i + 1 < pts.size(); ++i) DrawPenLine(pts[i], pts[i + 1]);
+}
+
+void TFixedCanvas::MoveTo(int32_t x, int32_t y) {
+  Log.push_back("MoveTo " + Pt(x, y));
+  TCanvas::MoveTo(x, y);
+}
+
+void TFixedCanvas::LineTo(int32_t x, int32_t y) {
+  Log.push_back("LineTo " + Pt(x, y) + " from=" + Pt(penPos_.X, penPos_.Y) + " pen=" + PenText());
+  DrawPenLine(penPos_, {x, y});
+  penPos_ = {x, y};
+}
+
+// Bresenham from a to b without b; each point is a pen-width square centred on the line.
+void TFixedCanvas::DrawPenLine(TPoint a, TPoint b) {
+  if (!target_ || !PenDraws()) return;
+  int32_t w = std::max(1, pen_.Width);
+  int32_t x = a.X, y = a.Y;
+  int32_t dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
+  int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+  int32_t err = dx + dy;
+  for (int32_t step = 0; x != b.X || y != b.Y; ++step) {
+    if (pen_.Style != psDot || step % 2 == 0) {
+      int32_t px = x + origin_.X - w / 2, py = y + origin_.Y - w / 2;
+      FillDevice({px, py, px + w, py + w}, pen_.Color);
+    }
+    int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void TFixedCanvas::FrameRect(const TRect& r) {
+  Log.push_back("FrameRect " + RectText(r) + " brush=" + BrushText());
+  if (!BrushFills() || r.IsEmpty()) return;
+  TRect d = r + origin_;
+  FillDevice({d.Left, d.Top, d.Right, d.Top + 1}, brush_.Color);
+  FillDevice({d.Left, d.Bottom - 1, d.Right, d.Bottom}, brush_.Color);
+  FillDevice({d.Left, d.Top, d.Left + 1, d.Bottom}, brush_.Color);
+  FillDevice({d.Right - 1, d.Top, d.Right, d.Bottom}, brush_.Color);
+}
+
+void TFixedCanvas::DrawFocusRect(const TRect& r) {
+  Log.push_back("DrawFocusRect " + RectText(r));
+  if (!target_ || r.IsEmpty()) return;
+  TRect d = r + origin_;
+  auto invert = [&](int32_t x, int32_t y) {
+    if (((x + y) & 1) != 0) return;
+    TColor c = target_->PixelColor(x, y);
+    if (c != clNone) PlotDevice(x, y, c ^ 0xFFFFFF);
+  };
+  for (int32_t x = d.Left; x < d.Right; ++x) {
+    invert(x, d.Top);
+    if (d.Bottom - 1 > d.Top) invert(x, d.Bottom - 1);
+  }
+  for (int32_t y = d.Top + 1; y < d.Bottom - 1; ++y) {
+    invert(d.Left, y);
+    if (d.Right - 1 > d.Left) invert(d.Right - 1, y);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+void TFixedCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRect) {
+  Log.push_back("CopyRect " + RectText(destRect) + " from " + RectText(srcRect));
+  if (!target_ || destRect.IsEmpty() || srcRect.IsEmpty()) return;
+  int32_t dw = destRect.Width(), dh = destRect.Height();
+  int32_t sw = srcRect.Width(), sh = srcRect.Height();
+  // Read everything first: source and destination may be the same canvas.
+  std::vector<TColor> px(static_cast<size_t>(dw) * dh);
+  for (int32_t y = 0; y < dh; ++y)
+    for (int32_t x = 0; x < dw; ++x)
+      px[static_cast<size_t>(y) * dw + x] =
+          src.Pixel(srcRect.Left + x * sw / dw, srcRect.Top + y * sh / dh);
+  for (int32_t y = 0; y < dh; ++y)
+    for (int32_t x = 0; x < dw; ++x) {
+      TColor c = px[static_cast<size_t>(y) * dw + x];
+      if (c != clNone) PlotDevice(destRect.Left + x + origin_.X, destRect.Top + y + origin_.Y, c);
+    }
+}
+
+void TFixedCanvas::BlitGraphic(const TRect& dest, const TGraphic& g) {
+  if (!target_ || dest.IsEmpty()) return;
+  const TBitmap* px = g.AsBitmap32();
+  if (!px || px->Empty()) return;
+  const auto* asBitmap = dynamic_cast<const TBitmap*>(&g);
+  bool keyed = asBitmap && g.Transparent();
+  TColor key = keyed ? asBitmap->TransparentColor() : clNone;
+  int32_t dw = dest.Width(), dh = dest.Height(), sw = px->Width(), sh = px->Height();
+  for (int32_t y = 0; y < dh; ++y) {
+    const uint8_t* row = px->ScanLine(y * sh / dh);
+    for (int32_t x = 0; x < dw; ++x) {
+      const uint8_t* p = row + 4 * (x * sw / dw);
+      TColor c = RGB(p[2], p[1], p[0]);
+      int32_t dx = dest.Left + x + origin_.X, dy = dest.Top + y + origin_.Y;
+      if (keyed) {
+        if (c != key) PlotDevice(dx, dy, c);
+      } else if (asBitmap || p[3] == 255) {
+        PlotDevice(dx, dy, c);
+      } else if (p[3] != 0) {
+        TColor under = target_->PixelColor(dx, dy);
+        if (under != clNone) PlotDevice(dx, dy, Blend(c, under, p[3]));
+      }
+    }
+  }
+}
+
+void TFixedCanvas::Draw(int32_t x, int32_t y, const TGraphic& g) {
+  Log.push_back("Draw " + Pt(x, y) + " " + g.ClassName() + " " + Num(g.Width()) + "x" +
+                Num(g.Height()));
+  BlitGraphic(Bounds(x, y, g.Width(), g.Height()), g);
+}
+
+void TFixedCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
+  Log.push_back("StretchDraw " + RectText(r) + " " + g.ClassName() + " " + Num(g.Width()) + "x" +
+                Num(g.Height()));
+  BlitGraphic(r, g);
+}
+
+// ---------------------------------------------------------------------------
+// Bitmap canvas factory
+
+namespace {
+std::unique_ptr<TCanvas> MakeFixedCanvas(TBitmap& b) { return std::make_unique<TFixedCanvas>(b); }
+}  // namespace
+
+TScopedFixedBitmapCanvases::TScopedFixedBitmapCanvases() : previous_(BitmapCanvasFactory()) {
+  SetBitmapCanvasFactory(MakeFixedCanvas);
+}
+
+TScopedFixedBitmapCanvases::~TScopedFixedBitmapCanvases() { SetBitmapCanvasFactory(previous_); }
+
+void InstallFixedBitmapCanvasFactory() { SetBitmapCanvasFactory(MakeFixedCanvas); }
+
+}  // namespace kd
