@@ -64,8 +64,9 @@ extern bool IsNTPlatform;
 // Characters are counted as code points of the UTF-8 text, or as 16-bit units when wideText is
 // set (the text then holds UTF-16 little-endian characters: kdifWideText items).
 
-// Number of characters of text in the sense above.
+// Number of characters of text in the sense above, and the byte offset of character k.
 int32_t ComplexCharCount(const std::string& text, bool wideText);
+int32_t ComplexCharByteOffset(const std::string& text, bool wideText, int32_t k);
 
 // Acceptance, and the glyph count of the placement in glyphCount.
 bool ComplexGlyphCount(TCanvas& canvas, const std::string& text, int32_t expectedWidth,
