@@ -1,0 +1,508 @@
+// TQtCanvas: the target (bitmap rows, shadow or caller's image), pens, brushes, shapes,
+// clipping, saved states, origin, block copies and graphic drawing.
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/qt/QtCanvasImpl.h"
+
+namespace kd {
+
+QColor ToQColor(TColor c) {
+  const TColor rgb = ColorToRGB(c);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+// ---------------------------------------------------------------------------
+// Target
+
+TQtCanvas::TImpl::~TImpl() { EndPainting(); }
+
+void TQtCanvas::TImpl::EndPainting() {
+  if (painter) {
+    painter->end();
+    painter.reset();
+  }
+  clipDirty = true;
+}
+
+// Makes `image` a view over the bitmap's current pixels (or a shadow of them).
+void TQtCanvas::TImpl::Bind() {
+  EndPainting();
+  stale = false;
+  dirty = false;
+  image = QImage();
+  synced = QImage();
+  shadow = false;
+  const TBitmap& b = *bitmap;
+  const int32_t w = b.Width(), h = b.Height();
+  if (w <= 0 || h <= 0) return;
+  flushing = true;  // ScanLine asks the canvas to flush; nothing is pending here
+  auto* rows = const_cast<uint8_t*>(b.ScanLine(0));
+  flushing = false;
+  switch (b.PixelFormat()) {
+    case pf32bit:
+      image = QImage(rows, w, h, b.BytesPerRow(), QImage::Format_RGB32);
+      break;
+    case pf24bit:
+      image = QImage(rows, w, h, b.BytesPerRow(), QImage::Format_BGR888);
+      break;
+    default: {
+      shadow = true;
+      image = QImage(w, h, QImage::Format_RGB32);
+      flushing = true;
+      for (int32_t y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor c = b.PixelColor(x, y);
+          line[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+        }
+      }
+      flushing = false;
+      synced = image.copy();
+      break;
+    }
+  }
+}
+
+QImage& TQtCanvas::TImpl::Target() {
+  if (external) return *external;
+  if (stale) Bind();
+  return image;
+}
+
+QPainter* TQtCanvas::TImpl::Begin() {
+  QImage& img = Target();
+  if (img.isNull()) return nullptr;
+  if (!painter) {
+    painter = std::make_unique<QPainter>();
+    if (!painter->begin(&img)) {
+      painter.reset();
+      return nullptr;
+    }
+    clipDirty = true;
+  }
+  if (clipDirty) {
+    if (clipped)
+      painter->setClipRegion(clip);
+    else
+      painter->setClipping(false);
+    clipDirty = false;
+  }
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return painter.get();
+}
+
+void TQtCanvas::TImpl::Done() {
+  if (shadow) dirty = true;
+  if (bitmap) bitmap->Modified();
+}
+
+// Writes the shadow's changed pixels back as the nearest palette entries and keeps the shadow
+// equal to what the bitmap now holds.
+void TQtCanvas::TImpl::SyncShadow() {
+  if (!shadow || !dirty || flushing || !bitmap) return;
+  flushing = true;
+  for (int32_t y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    auto* old = reinterpret_cast<QRgb*>(synced.scanLine(y));
+    for (int32_t x = 0; x < image.width(); ++x) {
+      if (line[x] == old[x]) continue;
+      bitmap->SetPixelColor(x, y, RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
+      const TColor c = bitmap->PixelColor(x, y);
+      line[x] = old[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+  }
+  dirty = false;
+  flushing = false;
+}
+
+TQtCanvas::TQtCanvas(TBitmap& bitmap) : d_(std::make_unique<TImpl>()) { d_->bitmap = &bitmap; }
+
+TQtCanvas::TQtCanvas(QImage& image) : d_(std::make_unique<TImpl>()) {
+  d_->external = &image;
+  d_->stale = false;
+}
+
+TQtCanvas::~TQtCanvas() {
+  FlushTarget();
+  d_->EndPainting();
+}
+
+TBitmap* TQtCanvas::TargetBitmap() const { return d_->bitmap; }
+
+void TQtCanvas::FlushTarget() { d_->SyncShadow(); }
+
+void TQtCanvas::TargetChanged() {
+  d_->EndPainting();
+  d_->stale = true;
+}
+
+const QImage& TQtCanvas::Image() {
+  FlushTarget();
+  return d_->Target();
+}
+
+// ---------------------------------------------------------------------------
+// Pens and brushes
+
+namespace {
+
+bool PenDraws(const TPen& p) { return p.Style != psClear && p.Color != clNone && p.Width >= 0; }
+bool BrushFills(const TBrush& b) { return b.Style != bsClear && b.Color != clNone; }
+
+QPen MakePen(const TPen& p) {
+  QPen pen(ToQColor(p.Color));
+  pen.setWidth(std::max(p.Width, 1));
+  pen.setJoinStyle(Qt::MiterJoin);
+  pen.setCapStyle(Qt::FlatCap);
+  switch (p.Style) {
+    case psDash:
+      pen.setDashPattern({18, 6});
+      break;
+    case psDot:
+      pen.setDashPattern({3, 3});
+      break;
+    case psDashDot:
+      pen.setDashPattern({9, 6, 3, 6});
+      break;
+    case psDashDotDot:
+      pen.setDashPattern({9, 3, 3, 3, 3, 3});
+      break;
+    default:
+      break;
+  }
+  return pen;
+}
+
+QBrush MakeBrush(const TBrush& b) {
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                          Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                          Qt::CrossPattern, Qt::DiagCrossPattern};
+  const int i = std::clamp(static_cast<int>(b.Style), 0, 7);
+  return QBrush(ToQColor(b.Color), styles[i]);
+}
+
+void ApplyPenMode(QPainter& p, TPenMode mode) {
+  if (mode == pmXor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (mode == pmNot) p.setCompositionMode(QPainter::RasterOp_NotDestination);
+}
+
+QRect Normalized(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  return QRect(l, t, r - l, b - t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+void TQtCanvas::FillRect(const TRect& r) {
+  if (!BrushFills(brush_) || r.IsEmpty()) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  p->fillRect(d_->Device(r), MakeBrush(brush_));
+  d_->Done();
+}
+
+// The box is [l, r) x [t, b): the brush fills all of it, a one-pixel pen outlines its border
+// pixels; an inside-frame pen of width w keeps its whole width inside the box.
+void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
+  QRect box = Normalized(l, t, r, b).translated(d_->origin.X, d_->origin.Y);
+  if (box.isEmpty()) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  if (BrushFills(brush_)) p->fillRect(box, MakeBrush(brush_));
+  if (PenDraws(pen_)) {
+    const int w = std::max(pen_.Width, 1);
+    ApplyPenMode(*p, pen_.Mode);
+    if (w == 1 || pen_.Style == psInsideFrame) {
+      if (box.width() <= 2 * w || box.height() <= 2 * w) {
+        p->fillRect(box, ToQColor(pen_.Color));
+      } else {
+        QPen pen = MakePen(pen_);
+        if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(
+            QRectF(box.left() + w / 2.0, box.top() + w / 2.0, box.width() - w, box.height() - w));
+      }
+    } else {
+      p->setPen(MakePen(pen_));
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(QRectF(box.left() + 0.5, box.top() + 0.5, box.width() - 1, box.height() - 1));
+    }
+  }
+  d_->Done();
+}
+
+void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  QRect box = Normalized(l, t, r, b).translated(d_->origin.X, d_->origin.Y);
+  if (box.isEmpty()) return;
+  const bool fill = BrushFills(brush_), outline = PenDraws(pen_);
+  if (!fill && !outline) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  if (fill) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(MakeBrush(brush_));
+    p->drawEllipse(QRectF(box));
+  }
+  if (outline) {
+    ApplyPenMode(*p, pen_.Mode);
+    QPen pen = MakePen(pen_);
+    const double w = pen_.Style == psInsideFrame ? std::max(pen_.Width, 1) : 1;
+    if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(
+        QRectF(box.left() + w / 2, box.top() + w / 2, box.width() - w, box.height() - w));
+  }
+  d_->Done();
+}
+
+void TQtCanvas::Polygon(const std::vector<TPoint>& pts) {
+  if (pts.size() < 2) return;
+  const bool fill = BrushFills(brush_), outline = PenDraws(pen_);
+  if (!fill && !outline) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  QPolygonF area, line;
+  for (const TPoint& pt : pts) {
+    area << QPointF(pt.X + d_->origin.X, pt.Y + d_->origin.Y);
+    line << QPointF(pt.X + d_->origin.X + 0.5, pt.Y + d_->origin.Y + 0.5);
+  }
+  if (fill) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(MakeBrush(brush_));
+    p->drawPolygon(area);
+  }
+  if (outline) {
+    ApplyPenMode(*p, pen_.Mode);
+    p->setPen(MakePen(pen_));
+    p->setBrush(Qt::NoBrush);
+    p->drawPolygon(line);
+  }
+  d_->Done();
+}
+
+void TQtCanvas::Polyline(const std::vector<TPoint>& pts) {
+  if (pts.size() < 2 || !PenDraws(pen_)) return;
+  const TPoint keep = penPos_;
+  penPos_ = pts[0];
+  for (size_t i = 1; i < pts.size(); ++i) LineTo(pts[i].X, pts[i].Y);
+  penPos_ = keep;
+}
+
+// A line from the pen position to (x, y), without its last pixel.
+void TQtCanvas::LineTo(int32_t x, int32_t y) {
+  const TPoint from = penPos_;
+  penPos_ = {x, y};
+  if (!PenDraws(pen_) || from == penPos_) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  const int ox = d_->origin.X, oy = d_->origin.Y;
+  const int w = std::max(pen_.Width, 1);
+  ApplyPenMode(*p, pen_.Mode);
+  const bool solid = pen_.Style == psSolid || pen_.Style == psInsideFrame;
+  if (solid && (from.Y == y || from.X == x)) {
+    // Axis-aligned solid lines are exact bands: [from, to) along the line, w across it.
+    const int across = -(w - 1) / 2;
+    QRect band;
+    if (from.Y == y)
+      band = from.X < x ? QRect(from.X, y + across, x - from.X, w)
+                        : QRect(x + 1, y + across, from.X - x, w);
+    else
+      band = from.Y < y ? QRect(x + across, from.Y, w, y - from.Y)
+                        : QRect(x + across, y + 1, w, from.Y - y);
+    band.translate(ox, oy);
+    if (pen_.Mode == pmCopy)
+      p->fillRect(band, ToQColor(pen_.Color));
+    else {
+      p->setPen(Qt::NoPen);
+      p->setBrush(ToQColor(pen_.Color));
+      p->drawRect(band);
+    }
+  } else {
+    QPen pen = MakePen(pen_);
+    if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
+    p->setPen(pen);
+    p->drawLine(QPointF(from.X + ox + 0.5, from.Y + oy + 0.5), QPointF(x + ox + 0.5, y + oy + 0.5));
+  }
+  d_->Done();
+}
+
+void TQtCanvas::FrameRect(const TRect& r) {
+  if (!BrushFills(brush_) || r.IsEmpty()) return;
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  const QRect box = d_->Device(r);
+  const QBrush brush = MakeBrush(brush_);
+  p->fillRect(QRect(box.left(), box.top(), box.width(), 1), brush);
+  p->fillRect(QRect(box.left(), box.bottom(), box.width(), 1), brush);
+  p->fillRect(QRect(box.left(), box.top() + 1, 1, box.height() - 2), brush);
+  p->fillRect(QRect(box.right(), box.top() + 1, 1, box.height() - 2), brush);
+  d_->Done();
+}
+
+// Inverts every other pixel of the one-pixel border of r (a checkerboard in device pixels), so
+// drawing the same rectangle twice restores the pixels.
+void TQtCanvas::DrawFocusRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  QImage& img = d_->Target();
+  if (img.isNull()) return;
+  const QRect box = d_->Device(r);
+  auto flip = [&](int dx, int dy) {
+    if (((dx + dy) & 1) != 0 || !d_->Visible(dx, dy)) return;
+    img.setPixel(dx, dy, img.pixel(dx, dy) ^ 0x00FFFFFFu);
+  };
+  for (int x = box.left(); x <= box.right(); ++x) {
+    flip(x, box.top());
+    if (box.bottom() != box.top()) flip(x, box.bottom());
+  }
+  for (int y = box.top() + 1; y < box.bottom(); ++y) {
+    flip(box.left(), y);
+    if (box.right() != box.left()) flip(box.right(), y);
+  }
+  d_->Done();
+}
+
+TColor TQtCanvas::Pixel(int32_t x, int32_t y) {
+  QImage& img = d_->Target();
+  const int dx = x + d_->origin.X, dy = y + d_->origin.Y;
+  if (!d_->Bounds().contains(dx, dy)) return clNone;
+  const QRgb c = img.pixel(dx, dy);
+  return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
+  if (c == clNone) return;
+  QImage& img = d_->Target();
+  const int dx = x + d_->origin.X, dy = y + d_->origin.Y;
+  if (img.isNull() || !d_->Visible(dx, dy)) return;
+  img.setPixel(dx, dy, ToQColor(c).rgb());
+  d_->Done();
+}
+
+// ---------------------------------------------------------------------------
+// Clipping, states, origin
+
+void TQtCanvas::IntersectClipRect(const TRect& r) {
+  d_->Target();
+  d_->clip = d_->ClipRegion().intersected(d_->Device(r));
+  d_->clipped = true;
+  d_->clipDirty = true;
+}
+
+void TQtCanvas::ExcludeClipRect(const TRect& r) {
+  d_->Target();
+  d_->clip = d_->ClipRegion().subtracted(d_->Device(r));
+  d_->clipped = true;
+  d_->clipDirty = true;
+}
+
+TRect TQtCanvas::ClipBox() {
+  d_->Target();
+  const QRect box = d_->ClipRegion().boundingRect().intersected(d_->Bounds());
+  if (box.isEmpty()) return TRect{};
+  return TRect{box.left() - d_->origin.X, box.top() - d_->origin.Y,
+               box.left() + box.width() - d_->origin.X, box.top() + box.height() - d_->origin.Y};
+}
+
+int32_t TQtCanvas::SaveState() {
+  d_->saved.push_back({d_->clip, d_->clipped, d_->origin, charExtra_, textAlign_});
+  return static_cast<int32_t>(d_->saved.size());
+}
+
+void TQtCanvas::RestoreState(int32_t id) {
+  const int32_t count = static_cast<int32_t>(d_->saved.size());
+  if (id < 0) id = count;
+  if (id < 1 || id > count) return;
+  const TImpl::TSaved s = d_->saved[static_cast<size_t>(id - 1)];
+  d_->saved.resize(static_cast<size_t>(id - 1));
+  d_->clip = s.Clip;
+  d_->clipped = s.Clipped;
+  d_->clipDirty = true;
+  d_->origin = s.Origin;
+  charExtra_ = s.CharExtra;
+  textAlign_ = s.Align;
+}
+
+TPoint TQtCanvas::Origin() const { return d_->origin; }
+
+void TQtCanvas::SetOrigin(TPoint p) { d_->origin = p; }
+
+// ---------------------------------------------------------------------------
+// Block copies and graphics
+
+void TQtCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRect) {
+  if (destRect.IsEmpty() || srcRect.IsEmpty()) return;
+  const TPoint so = src.Origin();
+  const QRect from(srcRect.Left + so.X, srcRect.Top + so.Y, srcRect.Width(), srcRect.Height());
+  QImage source;
+  QRect part = from;
+  if (auto* q = dynamic_cast<TQtCanvas*>(&src)) {
+    // A copy, so that copying within one canvas reads the pixels from before the copy.
+    source = q->Image().copy(from);
+    part.moveTo(0, 0);
+  } else if (const TBitmap* b = src.TargetBitmap()) {
+    source = qt::ToQImage(*b);
+  } else {
+    source = QImage(from.size(), QImage::Format_RGB32);
+    for (int y = 0; y < from.height(); ++y)
+      for (int x = 0; x < from.width(); ++x) {
+        const TColor c = src.Pixel(srcRect.Left + x, srcRect.Top + y);
+        source.setPixel(x, y, c == clNone ? 0xFF000000u : ToQColor(c).rgb());
+      }
+    part.moveTo(0, 0);
+  }
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(QRectF(d_->Device(destRect)), source, QRectF(part));
+  d_->Done();
+}
+
+void TQtCanvas::Draw(int32_t x, int32_t y, const TGraphic& g) {
+  StretchDraw(Bounds(x, y, g.Width(), g.Height()), g);
+}
+
+// Bitmaps draw opaque, or with their transparent colour masked out when transparent; other
+// graphics blend by the alpha their decoded rendering carries.
+void TQtCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
+  if (r.IsEmpty()) return;
+  const TBitmap* px = g.AsBitmap32();
+  if (!px || px->Empty()) return;
+  const auto* asBitmap = dynamic_cast<const TBitmap*>(&g);
+  const auto* rows = px->ScanLine(0);
+  QImage source;
+  if (!asBitmap) {
+    source = QImage(rows, px->Width(), px->Height(), px->BytesPerRow(), QImage::Format_ARGB32);
+  } else if (g.Transparent()) {
+    const TColor key = ColorToRGB(asBitmap->TransparentColor());
+    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
+    source = QImage(px->Width(), px->Height(), QImage::Format_ARGB32);
+    for (int32_t y = 0; y < px->Height(); ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(px->ScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(source.scanLine(y));
+      for (int32_t x = 0; x < px->Width(); ++x) {
+        const QRgb c = in[x] & 0xFFFFFFu;
+        out[x] = key != clNone && c == keyRgb ? 0u : (c | 0xFF000000u);
+      }
+    }
+  } else {
+    source = QImage(rows, px->Width(), px->Height(), px->BytesPerRow(), QImage::Format_RGB32);
+  }
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->drawImage(QRectF(d_->Device(r)), source);
+  d_->Done();
+}
+
+}  // namespace kd

@@ -1,0 +1,69 @@
+// Private to platform/qt: the state behind a TQtCanvas, shared by its .cpp files.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <memory>
+#include <vector>
+
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtFonts.h"
+
+namespace kd {
+
+// QColor of a colour that is not clNone (system colours resolved).
+QColor ToQColor(TColor c);
+
+struct TQtCanvas::TImpl {
+  TBitmap* bitmap = nullptr;   // target bitmap, or null
+  QImage* external = nullptr;  // target image owned by the caller, or null
+  // The image drawn into: a view over the bitmap's rows, or for indexed bitmaps a 32-bit
+  // shadow; `synced` is the shadow as last written back.
+  QImage image, synced;
+  bool shadow = false;
+  bool stale = true;      // the bitmap's pixels were reallocated: make `image` again
+  bool dirty = false;     // the shadow holds drawing not yet written back
+  bool flushing = false;  // writing the shadow back (the bitmap calls FlushTarget meanwhile)
+
+  std::unique_ptr<QPainter> painter;
+  QRegion clip;          // device pixels; meaningful when clipped
+  bool clipped = false;  // false: the whole target
+  bool clipDirty = true;
+  TPoint origin;
+  struct TSaved {
+    QRegion Clip;
+    bool Clipped;
+    TPoint Origin;
+    int32_t CharExtra;
+    uint32_t Align;
+  };
+  std::vector<TSaved> saved;
+
+  qt::TQtFont* font = nullptr;
+  uint64_t fontRevision = 0;
+
+  ~TImpl();
+  // The current target image (remade after the bitmap was resized or reformatted).
+  QImage& Target();
+  void Bind();
+  // The active painter with the clip applied, or null when there are no pixels.
+  QPainter* Begin();
+  void EndPainting();
+  // After a drawing operation: note the shadow dirty, mark the bitmap's pixels changed.
+  void Done();
+  void SyncShadow();
+  QRect Device(const TRect& r) const {
+    return QRect(r.Left + origin.X, r.Top + origin.Y, r.Width(), r.Height());
+  }
+  QRect Bounds() const { return QRect(0, 0, image.width(), image.height()); }
+  // The clip as a region (the whole target when unclipped).
+  QRegion ClipRegion() const { return clipped ? clip : QRegion(Bounds()); }
+  bool Visible(int32_t dx, int32_t dy) const {
+    return Bounds().contains(dx, dy) && (!clipped || clip.contains(QPoint(dx, dy)));
+  }
+};
+
+}  // namespace kd

@@ -1,0 +1,288 @@
+// TQtCanvas text: measuring runs from cached integer advances, drawing glyphs at exactly those
+// positions, metrics, reading order and character placement through Qt's shaper.
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/qt/QtCanvasImpl.h"
+
+namespace kd {
+
+namespace {
+
+qt::TQtFont& CurrentFont(TQtCanvas::TImpl& d, const TFont& font) {
+  if (!d.font || d.fontRevision != font.Revision()) {
+    d.font = &qt::RealiseFont(font);
+    d.fontRevision = font.Revision();
+  }
+  return *d.font;
+}
+
+bool IsRtl(char32_t c) {
+  switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Direction class of a character: 0 left-to-right, 1 right-to-left, 2 neutral.
+uint8_t DirectionClass(char32_t c) {
+  switch (QChar::direction(c)) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirAN:
+      return 0;
+    case QChar::DirR:
+    case QChar::DirAL:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+// A one-line layout of the characters through Qt's shaper, and per character its visual
+// left and right edge in that layout.
+struct TShaped {
+  std::vector<double> Left, Right;
+  double Width = 0;
+  int32_t GlyphCount = 0;
+};
+
+TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool rtl) {
+  QString text;
+  std::vector<int> at;  // UTF-16 index of each character, plus the end
+  for (const auto& c : chars) {
+    at.push_back(static_cast<int>(text.size()));
+    qt::AppendUtf16(text, c.Code);
+  }
+  at.push_back(static_cast<int>(text.size()));
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  TShaped out;
+  out.Width = line.naturalTextWidth();
+  const double base = rtl ? line.naturalTextWidth() - line.width() : 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const double a = line.cursorToX(at[i], QTextLine::Leading);
+    const double b = line.cursorToX(at[i], QTextLine::Trailing);
+    out.Left.push_back(std::min(a, b) + base);
+    out.Right.push_back(std::max(a, b) + base);
+  }
+  for (const QGlyphRun& run : line.glyphRuns())
+    out.GlyphCount += static_cast<int32_t>(run.glyphIndexes().size());
+  return out;
+}
+
+// Visual slot -> character index. Identity for left-to-right text without right-to-left
+// characters; otherwise the order Qt's bidirectional layout gives.
+std::vector<int32_t> VisualOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font,
+                                 bool rtl) {
+  std::vector<int32_t> order(chars.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (!rtl && std::none_of(chars.begin(), chars.end(),
+                           [](const qt::TCharSpan& c) { return IsRtl(c.Code); }))
+    return order;
+  const TShaped shaped = Shape(chars, font, rtl);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
+           shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
+  });
+  return order;
+}
+
+bool IsAscii(const std::string& s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (static_cast<uint8_t>(s[static_cast<size_t>(i)]) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  int32_t w = 0;
+  if (IsAscii(s, n)) {
+    for (int32_t i = 0; i < n; ++i)
+      w += font.Advance(static_cast<uint8_t>(s[static_cast<size_t>(i)])) + charExtra_;
+  } else {
+    for (const qt::TCharSpan& c : qt::DecodeUtf8(s, n)) w += font.Advance(c.Code) + charExtra_;
+  }
+  return {w, font.CellHeight()};
+}
+
+TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
+                               std::vector<int32_t>* extents) {
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  if (extents) extents->assign(static_cast<size_t>(n), 0);
+  int32_t w = 0, fitted = 0, whole = 0;
+  bool fits = true;
+  for (const qt::TCharSpan& c : qt::DecodeUtf8(s, n)) {
+    whole = c.Offset + c.Length;
+    if (extents)
+      for (int32_t k = c.Offset; k < c.Offset + c.Length - 1; ++k)
+        (*extents)[static_cast<size_t>(k)] = w;
+    w += font.Advance(c.Code) + charExtra_;
+    if (extents) (*extents)[static_cast<size_t>(c.Offset + c.Length - 1)] = w;
+    if (fits && w <= maxWidth)
+      fitted = c.Offset + c.Length;
+    else
+      fits = false;
+  }
+  if (extents)  // bytes of a character cut off at the end measure as nothing
+    for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = w;
+  if (fit) *fit = fitted;
+  return {w, font.CellHeight()};
+}
+
+bool TQtCanvas::GetTextMetrics(TTextMetric& tm) {
+  tm = CurrentFont(*d_, font_).Metrics();
+  return true;
+}
+
+bool TQtCanvas::GetOutlineTextMetrics(TOutlineTextMetric& otm) {
+  return CurrentFont(*d_, font_).OutlineMetrics(otm);
+}
+
+void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& s) {
+  DrawRun(x, y, s, {}, false, nullptr, 0);
+}
+
+void TQtCanvas::TextOutAdvances(int32_t x, int32_t y, uint32_t options, const TRect* clip,
+                                const std::string& s, const std::vector<int32_t>& advances) {
+  DrawRun(x, y, s, advances, true, clip, options);
+}
+
+// Draws s with its top-left (or per TextAlign) at logical (x, y). Each character sits at the
+// sum of the advances before it in visual order: its own measured advance (plus the character
+// spacing), or the advances given for its bytes.
+void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
+                        const std::vector<int32_t>& advances, bool useAdvances, const TRect* clip,
+                        uint32_t options) {
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  const std::vector<qt::TCharSpan> chars = qt::DecodeUtf8(s, static_cast<int32_t>(s.size()));
+  std::vector<int32_t> adv(chars.size());
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const qt::TCharSpan& c = chars[i];
+    if (useAdvances && static_cast<size_t>(c.Offset + c.Length) <= advances.size()) {
+      int32_t a = 0;
+      for (int32_t k = c.Offset; k < c.Offset + c.Length; ++k)
+        a += advances[static_cast<size_t>(k)];
+      adv[i] = a;
+    } else {
+      adv[i] = font.Advance(c.Code) + charExtra_;
+    }
+  }
+  const std::vector<int32_t> order = VisualOrder(chars, font.Font(), textAlign_ & TA_RTLREADING);
+  std::vector<int32_t> left(chars.size());
+  int32_t total = 0;
+  for (int32_t i : order) {
+    left[static_cast<size_t>(i)] = total;
+    total += adv[static_cast<size_t>(i)];
+  }
+
+  if ((textAlign_ & TA_CENTER) == TA_CENTER)
+    x -= total / 2;
+  else if ((textAlign_ & TA_CENTER) == TA_RIGHT)
+    x -= total;
+  int32_t top = y;
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
+    top = y - font.Ascent();
+  else if ((textAlign_ & TA_BASELINE) == 8)  // bottom
+    top = y - font.CellHeight();
+
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  const int dx = x + d_->origin.X, dy = top + d_->origin.Y;
+  const int baseline = dy + font.Ascent();
+  if (clip && (options & ETO_CLIPPED)) {
+    p->setClipRegion(d_->ClipRegion().intersected(d_->Device(*clip)));
+    d_->clipDirty = true;
+  }
+  if (clip && (options & ETO_OPAQUE)) {
+    if (brush_.Color != clNone) p->fillRect(d_->Device(*clip), ToQColor(brush_.Color));
+  } else if (brush_.Style != bsClear && brush_.Color != clNone) {
+    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush_.Color));
+  }
+
+  if (font_.Color() != clNone && !chars.empty()) {
+    const QColor color = ToQColor(font_.Color());
+    p->setPen(color);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const char32_t code = chars[i].Code;
+      if (code < 0x20 || code == 0x7F) continue;
+      const QPointF at(dx + left[i], baseline);
+      if (uint32_t g = font.Glyph(code)) {
+        glyphs.append(g);
+        positions.append(at);
+      } else {
+        QString one;
+        qt::AppendUtf16(one, code);
+        p->setFont(font.Font());
+        p->drawText(at, one);
+      }
+    }
+    if (!glyphs.isEmpty()) {
+      QGlyphRun run;
+      run.setRawFont(font.Raw());
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    if (font.Underline)
+      p->fillRect(QRect(dx, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
+    if (font.StrikeOut)
+      p->fillRect(QRect(dx, baseline + font.StrikeTop, total, font.StrikeSize), color);
+  }
+  d_->Done();
+}
+
+// Placement through Qt's shaper: visual order, per-slot advances (rounded edges of the shaped
+// layout, so they add up to its width), direction classes, glyphs of the primary face.
+bool TQtCanvas::GetCharacterPlacement(const std::string& s, int32_t /*maxExtent*/,
+                                      uint32_t /*flags*/, TCharacterPlacement& result) {
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  const std::vector<qt::TCharSpan> chars = qt::DecodeUtf8(s, static_cast<int32_t>(s.size()));
+  result = TCharacterPlacement{};
+  if (chars.empty()) return false;
+  const TShaped shaped = Shape(chars, font.Font(), textAlign_ & TA_RTLREADING);
+  if (shaped.Left.size() != chars.size()) return false;
+  std::vector<int32_t> order(chars.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
+           shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
+  });
+  for (int32_t i : order) {
+    const auto k = static_cast<size_t>(i);
+    result.Order.push_back(i);
+    result.Dx.push_back(
+        static_cast<int32_t>(std::lround(shaped.Right[k]) - std::lround(shaped.Left[k])) +
+        charExtra_);
+    result.Glyphs.push_back(font.Glyph(chars[k].Code));
+  }
+  for (const qt::TCharSpan& c : chars) result.Classes.push_back(DirectionClass(c.Code));
+  result.GlyphCount = shaped.GlyphCount;
+  result.Extent = {std::accumulate(result.Dx.begin(), result.Dx.end(), 0), font.CellHeight()};
+  return true;
+}
+
+}  // namespace kd

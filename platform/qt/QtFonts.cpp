@@ -1,0 +1,309 @@
+// Realising TFont descriptions as Qt fonts: face selection through fontconfig, pixel sizes,
+// stretch, integer advances, text metrics and outline metrics from the font's own tables.
+#include "platform/qt/QtFonts.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace kd::qt {
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+namespace {
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Byte length of the sequence a lead byte starts, 0 for a byte that cannot start one.
+int SequenceLength(uint8_t b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+// The allowed range of the second byte (excludes overlong forms, surrogates, > U+10FFFF).
+bool SecondByteValid(uint8_t lead, uint8_t b) {
+  if (!IsContinuation(b)) return false;
+  if (lead == 0xE0) return b >= 0xA0;
+  if (lead == 0xED) return b <= 0x9F;
+  if (lead == 0xF0) return b >= 0x90;
+  if (lead == 0xF4) return b <= 0x8F;
+  return true;
+}
+
+}  // namespace
+
+std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n) {
+  std::vector<TCharSpan> out;
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  out.reserve(static_cast<size_t>(n));
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  int32_t i = 0;
+  while (i < n) {
+    const uint8_t lead = p[i];
+    const int len = SequenceLength(lead);
+    if (len == 1) {
+      out.push_back({lead, i, 1});
+      ++i;
+      continue;
+    }
+    bool valid = len > 0;
+    int have = 1;
+    for (; valid && have < len && i + have < n; ++have) {
+      const uint8_t b = p[i + have];
+      valid = have == 1 ? SecondByteValid(lead, b) : IsContinuation(b);
+    }
+    if (!valid) {
+      out.push_back({0xFFFD, i, 1});
+      ++i;
+      continue;
+    }
+    if (have < len) break;  // cut off by the end of the n bytes
+    char32_t c = lead & (0x7F >> len);
+    for (int k = 1; k < len; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+    out.push_back({c, i, len});
+    i += len;
+  }
+  return out;
+}
+
+void AppendUtf16(QString& out, char32_t c) {
+  if (c >= 0x10000) {
+    out.append(QChar(QChar::highSurrogate(c)));
+    out.append(QChar(QChar::lowSurrogate(c)));
+  } else {
+    out.append(QChar(static_cast<char16_t>(c)));
+  }
+}
+
+int32_t TableU16(const QByteArray& t, int offset) {
+  if (offset < 0 || offset + 2 > t.size()) return 0;
+  return (static_cast<uint8_t>(t[offset]) << 8) | static_cast<uint8_t>(t[offset + 1]);
+}
+
+int32_t TableI16(const QByteArray& t, int offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(TableU16(t, offset)));
+}
+
+// ---------------------------------------------------------------------------
+// Realisation
+
+namespace {
+
+// What a TFont or a logical font record asks for.
+struct TFontRequest {
+  std::string Family;
+  int32_t Height = 0;
+  int32_t Width = 0;  // average character width of a logical font record, 0 for natural
+  int32_t Weight = 400;
+  bool Italic = false, Underline = false, StrikeOut = false, Fixed = false;
+  uint8_t Charset = DEFAULT_CHARSET;
+};
+
+TFontRequest RequestOf(const TFont& f) {
+  TFontRequest r;
+  if (f.HasLogFont()) {
+    const TLogFont& lf = f.LogFont();
+    r.Family.assign(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof(lf.lfFaceName)));
+    r.Height = lf.lfHeight;
+    r.Width = lf.lfWidth;
+    r.Weight = lf.lfWeight > 0 ? std::min(lf.lfWeight, 1000) : 400;
+    r.Italic = lf.lfItalic != 0;
+    r.Underline = lf.lfUnderline != 0;
+    r.StrikeOut = lf.lfStrikeOut != 0;
+    r.Fixed = (lf.lfPitchAndFamily & 3) == 1;
+    r.Charset = lf.lfCharSet;
+  } else {
+    r.Family = f.Name();
+    r.Height = f.Height();
+    r.Weight = f.Style().Contains(fsBold) ? 700 : 400;
+    r.Italic = f.Style().Contains(fsItalic);
+    r.Underline = f.Style().Contains(fsUnderline);
+    r.StrikeOut = f.Style().Contains(fsStrikeOut);
+    r.Fixed = f.Pitch() == fpFixed;
+    r.Charset = f.Charset();
+  }
+  if (r.Family.empty()) r.Family = r.Fixed ? "Courier New" : "Arial";
+  return r;
+}
+
+std::string KeyOf(const TFontRequest& r) {
+  std::ostringstream k;
+  k << r.Family << '\x1f' << r.Height << ',' << r.Width << ',' << r.Weight << ',' << r.Italic
+    << r.Underline << r.StrikeOut << r.Fixed << ',' << int(r.Charset);
+  return k.str();
+}
+
+QFont BaseFont(const TFontRequest& r) {
+  QFont qf;
+  qf.setFamilies({QString::fromUtf8(r.Family.data(), static_cast<qsizetype>(r.Family.size()))});
+  if (r.Fixed) {
+    qf.setStyleHint(QFont::TypeWriter);
+    qf.setFixedPitch(true);
+  }
+  qf.setWeight(static_cast<QFont::Weight>(std::clamp(r.Weight, 1, 1000)));
+  qf.setItalic(r.Italic);
+  qf.setKerning(false);
+  qf.setHintingPreference(QFont::PreferFullHinting);
+  return qf;
+}
+
+// Pixel size of the em square: a negative height is the character height (em), a positive one
+// the cell height (ascent + descent), 0 the default size.
+int32_t EmFor(const QFont& base, int32_t height) {
+  if (height < 0) return height == INT32_MIN ? 1 : std::min(-height, 4096);
+  if (height == 0) return 13;
+  QFont probe = base;
+  probe.setPixelSize(200);
+  QFontMetricsF fm(probe);
+  const double cell = fm.ascent() + fm.descent();
+  if (cell <= 0) return std::min(height, 4096);
+  return std::clamp(static_cast<int32_t>(std::lround(height * 200.0 / cell)), 1, 4096);
+}
+
+}  // namespace
+
+TQtFont::TQtFont(const TFont& f) {
+  small_.fill(-1);
+  const TFontRequest r = RequestOf(f);
+  font_ = BaseFont(r);
+  em_ = EmFor(font_, r.Height);
+  font_.setPixelSize(em_);
+  raw_ = QRawFont::fromFont(font_);
+  ReadTables();
+
+  if (r.Width > 0) {
+    // A logical font record's width narrows or widens the face: stretch to the average width.
+    const int32_t natural = unitsPerEm_ > 0 && TableI16(os2_, 2) > 0
+                                ? Scale(TableI16(os2_, 2))
+                                : QFontMetrics(font_).averageCharWidth();
+    if (natural > 0) {
+      stretch_ = std::clamp(static_cast<int32_t>(std::lround(100.0 * r.Width / natural)), 1, 4000);
+      font_.setStretch(stretch_);
+      raw_ = QRawFont::fromFont(font_);
+    }
+  }
+
+  QFontMetrics fm(font_);
+  TTextMetric& tm = metrics_;
+  tm.tmAscent = fm.ascent();
+  tm.tmDescent = fm.descent();
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = tm.tmHeight - em_;
+  tm.tmExternalLeading = std::max(0, fm.leading());
+  tm.tmAveCharWidth = unitsPerEm_ > 0 && TableI16(os2_, 2) > 0
+                          ? Scale(TableI16(os2_, 2)) * stretch_ / 100
+                          : fm.averageCharWidth();
+  tm.tmMaxCharWidth = fm.maxWidth();
+  tm.tmWeight = r.Weight;
+  tm.tmItalic = r.Italic;
+  tm.tmUnderlined = r.Underline;
+  tm.tmStruckOut = r.StrikeOut;
+  // Bit 0 set means variable pitch (the platform's inverted sense); 6: outline (TrueType) face.
+  tm.tmPitchAndFamily =
+      static_cast<uint8_t>((QFontInfo(font_).fixedPitch() ? 0 : 1) | (unitsPerEm_ > 0 ? 6 : 0));
+  tm.tmCharSet = r.Charset;
+
+  Underline = r.Underline;
+  StrikeOut = r.StrikeOut;
+  UnderlineSize = std::max(1, fm.lineWidth());
+  UnderlineTop = std::max(1, fm.underlinePos());
+  StrikeSize = UnderlineSize;
+  StrikeTop = -fm.strikeOutPos();
+  if (!post_.isEmpty() && unitsPerEm_ > 0) {
+    UnderlineSize = std::max(1, Scale(TableI16(post_, 10)));
+    UnderlineTop = std::max(1, -Scale(TableI16(post_, 8)));  // top of the band
+  }
+  if (!os2_.isEmpty() && unitsPerEm_ > 0) {
+    StrikeSize = std::max(1, Scale(TableI16(os2_, 26)));
+    StrikeTop = -Scale(TableI16(os2_, 28));
+  }
+}
+
+void TQtFont::ReadTables() {
+  if (!raw_.isValid()) return;
+  head_ = raw_.fontTable("head");
+  if (head_.size() < 20) {
+    head_.clear();
+    return;
+  }
+  unitsPerEm_ = TableU16(head_, 18);
+  os2_ = raw_.fontTable("OS/2");
+  post_ = raw_.fontTable("post");
+  if (os2_.size() < 78) os2_.clear();  // version 0 with the Windows fields is 78 bytes
+  if (post_.size() < 12) post_.clear();
+}
+
+int32_t TQtFont::Scale(int32_t fontUnits) const {
+  return unitsPerEm_ > 0 ? MulDiv(fontUnits, em_, unitsPerEm_) : 0;
+}
+
+uint32_t TQtFont::Glyph(char32_t c) const {
+  if (!raw_.isValid()) return 0;
+  QString s;
+  AppendUtf16(s, c);
+  const QList<quint32> g = raw_.glyphIndexesForString(s);
+  return g.size() == 1 ? g[0] : 0;
+}
+
+int32_t TQtFont::Measure(char32_t c) const {
+  if (c < 0x20 || c == 0x7F) return 0;
+  if (uint32_t g = Glyph(c)) {
+    const QList<QPointF> adv = raw_.advancesForGlyphIndexes(QList<quint32>{g});
+    if (adv.size() == 1) return static_cast<int32_t>(std::lround(adv[0].x()));
+  }
+  QString s;
+  AppendUtf16(s, c);
+  return static_cast<int32_t>(std::lround(QFontMetricsF(font_).horizontalAdvance(s)));
+}
+
+int32_t TQtFont::Advance(char32_t c) {
+  if (c < small_.size()) {
+    int32_t& a = small_[c];
+    if (a < 0) a = Measure(c);
+    return a;
+  }
+  auto it = large_.find(c);
+  if (it == large_.end()) it = large_.emplace(c, Measure(c)).first;
+  return it->second;
+}
+
+bool TQtFont::OutlineMetrics(TOutlineTextMetric& otm) const {
+  if (unitsPerEm_ <= 0 || os2_.isEmpty() || post_.isEmpty()) return false;
+  otm = TOutlineTextMetric{};
+  otm.otmTextMetrics = metrics_;
+  otm.otmEMSquare = static_cast<uint32_t>(unitsPerEm_);
+  otm.otmAscent = Scale(TableI16(os2_, 68));
+  otm.otmDescent = Scale(TableI16(os2_, 70));
+  otm.otmLineGap = Scale(TableI16(os2_, 72));
+  otm.otmptSubscriptSize = {Scale(TableI16(os2_, 10)) * stretch_ / 100, Scale(TableI16(os2_, 12))};
+  otm.otmptSubscriptOffset = {Scale(TableI16(os2_, 14)), Scale(TableI16(os2_, 16))};
+  otm.otmptSuperscriptSize = {Scale(TableI16(os2_, 18)) * stretch_ / 100,
+                              Scale(TableI16(os2_, 20))};
+  otm.otmptSuperscriptOffset = {Scale(TableI16(os2_, 22)), Scale(TableI16(os2_, 24))};
+  otm.otmsStrikeoutSize = Scale(TableI16(os2_, 26));
+  otm.otmsStrikeoutPosition = Scale(TableI16(os2_, 28));
+  otm.otmsUnderscorePosition = Scale(TableI16(post_, 8));
+  otm.otmsUnderscoreSize = Scale(TableI16(post_, 10));
+  return true;
+}
+
+TQtFont& RealiseFont(const TFont& f) {
+  // Held for the whole process: canvases keep pointers to realised fonts.
+  static auto* cache = new std::unordered_map<std::string, std::unique_ptr<TQtFont>>();
+  const std::string key = KeyOf(RequestOf(f));
+  auto it = cache->find(key);
+  if (it == cache->end()) it = cache->emplace(key, std::make_unique<TQtFont>(f)).first;
+  return *it->second;
+}
+
+}  // namespace kd::qt
