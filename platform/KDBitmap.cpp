@@ -165,7 +165,16 @@ void TBitmap::SetSizeAndFormat(int32_t w, int32_t h, TPixelFormat pf) {
   CanvasTargetChanged();
 }
 
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() {
+  canvas_.reset();
+  DeletePalette(palette_);
+}
+
+void TBitmap::SetPalette(HPALETTE p) {
+  if (p == palette_) return;
+  DeletePalette(palette_);
+  palette_ = p;
+}
 
 int32_t TBitmap::BitsPerPixel(TPixelFormat pf) {
   switch (pf) {
@@ -334,7 +343,7 @@ void TBitmap::Assign(const TPersistent& source) {
     height_ = b->height_;
     format_ = b->format_;
     stride_ = b->stride_;
-    palette_ = b->palette_;
+    SetPalette(CopyPalette(b->palette_));
     transparent_ = b->transparent_;
     TransparentMode = b->TransparentMode;
     TransparentColorValue = b->TransparentColorValue;

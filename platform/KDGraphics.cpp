@@ -218,6 +218,42 @@ bool IsGraphicClassRegistered(const std::string& className) {
 }
 
 // ---------------------------------------------------------------------------
+// Palettes
+
+namespace {
+struct PaletteStore {
+  std::map<HPALETTE, TLogPalette> live;
+  HPALETTE next = 0x5A000;
+};
+PaletteStore& Palettes() {
+  static PaletteStore store;
+  return store;
+}
+}  // namespace
+
+HPALETTE CreatePalette(const TLogPalette& lp) {
+  PaletteStore& s = Palettes();
+  HPALETTE h = ++s.next;
+  s.live[h] = lp;
+  return h;
+}
+
+void DeletePalette(HPALETTE p) { Palettes().live.erase(p); }
+
+HPALETTE CopyPalette(HPALETTE p) {
+  const TLogPalette* lp = PaletteEntries(p);
+  return lp ? CreatePalette(*lp) : 0;
+}
+
+const TLogPalette* PaletteEntries(HPALETTE p) {
+  PaletteStore& s = Palettes();
+  auto it = s.live.find(p);
+  return it == s.live.end() ? nullptr : &it->second;
+}
+
+int32_t LivePaletteCount() { return static_cast<int32_t>(Palettes().live.size()); }
+
+// ---------------------------------------------------------------------------
 // TGraphic files
 
 void TGraphic::LoadFromFile(const std::string& path) {

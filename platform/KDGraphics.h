@@ -298,6 +298,13 @@ struct TLogPalette {
   uint16_t palVersion = 0x300;
   std::vector<TPaletteEntry> palPalEntry;
 };
+// Palette objects: a handle stands for a copy of a logical palette until it is deleted.
+HPALETTE CreatePalette(const TLogPalette& lp);
+void DeletePalette(HPALETTE p);    // 0 or an unknown handle: nothing
+HPALETTE CopyPalette(HPALETTE p);  // 0 for 0 or an unknown handle
+// The entries of a live palette; nullptr for 0 or an unknown handle.
+const TLogPalette* PaletteEntries(HPALETTE p);
+int32_t LivePaletteCount();  // palettes created and not yet deleted (leak checks)
 
 // Base of every picture kind. Width/Height in pixels; Draw paints it into a rectangle.
 class TGraphic : public TPersistent {
@@ -373,8 +380,10 @@ class TBitmap : public TGraphic {
   // Palette of indexed formats (2, 16 or 256 entries).
   std::vector<TRGBQuad>& ColorTable() { return colors_; }
   const std::vector<TRGBQuad>& ColorTable() const { return colors_; }
+  // The bitmap owns its palette: a new one replaces (and deletes) the old one, the destructor
+  // deletes it, and Assign gives the copy its own palette.
   HPALETTE Palette() const override { return palette_; }
-  void SetPalette(HPALETTE p) override { palette_ = p; }
+  void SetPalette(HPALETTE p) override;
 
   // Transparency settings: automatic uses the bottom-left pixel's colour.
   TTransparentMode TransparentMode = tmAuto;

@@ -50,4 +50,30 @@ void DrawGraphicScaled(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Width
 void DrawBitmapAsDIB(TCanvas& Canvas, int32_t X, int32_t Y, uint16_t Width, uint16_t Height,
                      const TBitmap& Bitmap);
 
+// The optional theme library: its handle and nine entry points, null when it is not there.
+// This platform has no such library, so BindThemeLibrary leaves everything empty; the viewer's
+// themed border is drawn by the Qt realisation instead.
+using HTHEME = uintptr_t;
+struct TKDThemeLibrary {
+  uintptr_t Library = 0;
+  bool (*IsThemeActive)() = nullptr;
+  bool (*IsAppThemed)() = nullptr;
+  HTHEME (*OpenThemeData)(uintptr_t Wnd, const char* ClassList) = nullptr;
+  int32_t (*CloseThemeData)(HTHEME Theme) = nullptr;
+  int32_t (*DrawThemeParentBackground)(uintptr_t Wnd, TCanvas* Canvas, const TRect* R) = nullptr;
+  int32_t (*DrawThemeText)(HTHEME Theme, TCanvas* Canvas, int32_t PartId, int32_t StateId,
+                           const char* Text, int32_t CharCount, uint32_t TextFlags,
+                           uint32_t TextFlags2, const TRect* R) = nullptr;
+  int32_t (*DrawThemeEdge)(HTHEME Theme, TCanvas* Canvas, int32_t PartId, int32_t StateId,
+                           const TRect* DestRect, uint32_t Edge, uint32_t Flags,
+                           TRect* ContentRect) = nullptr;
+  int32_t (*DrawThemeBackground)(HTHEME Theme, TCanvas* Canvas, int32_t PartId, int32_t StateId,
+                                 const TRect* R, const TRect* ClipRect) = nullptr;
+  bool (*IsThemeBackgroundPartiallyTransparent)(HTHEME Theme, int32_t PartId,
+                                                int32_t StateId) = nullptr;
+};
+// Looks for the theme library once (idempotent); the binding stays empty here.
+void BindThemeLibrary();
+const TKDThemeLibrary& ThemeLibrary();
+
 }  // namespace kd
