@@ -237,7 +237,9 @@ class TCanvas {
   // --- clipping, state, origin
   virtual void IntersectClipRect(const TRect& r) = 0;
   virtual void ExcludeClipRect(const TRect& r) = 0;
-  virtual TRect ClipBox() = 0;                // in logical coordinates
+  virtual TRect ClipBox() = 0;  // in logical coordinates
+  // Saved states cover the device state (clip, origin, text alignment, character extra), not
+  // the Font/Pen/Brush objects, which stay as last set.
   virtual int32_t SaveState() = 0;            // returns a state id
   virtual void RestoreState(int32_t id) = 0;  // negative: the most recent one
   // Logical (0,0) maps to device Origin(); drawing coordinates are logical.

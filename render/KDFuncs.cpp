@@ -217,7 +217,10 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
         brush.Style = bsSolid;
         brush.Color = Color;
         pen.Style = psClear;
-        Canvas.Ellipse(x, y0, x + t + 1, y0 + t + 1);
+        // The platform's outline-less ellipse leaves out the right column and bottom row of
+        // its box, so the box (x, y0)-(x + t + 1, y0 + t + 1) covers t x t pixels there; this
+        // platform's canvases fill the whole box, so the box is t x t.
+        Canvas.Ellipse(x, y0, x + t, y0 + t);
         pen.Style = psInsideFrame;
       } else {
         bar(x, t);

@@ -98,7 +98,7 @@ TEST(FixedCanvasTest, DrawsIntoItsBitmapWithClipAndState) {
   c.FillRect(Rect(0, 1, 4, 2));  // device columns 1..4, 2 and 3 excluded
   c.RestoreState(id);
   EXPECT_EQ(c.Origin(), (TPoint{0, 0}));
-  EXPECT_EQ(c.Brush().Color, clWhite);
+  EXPECT_EQ(c.Brush().Color, clBlue) << "the brush is not part of the saved state";
   std::string row;
   for (int x = 0; x < 8; ++x) row += bmp.PixelColor(x, 1) == clBlue ? 'B' : '.';
   EXPECT_EQ(row, ".B..B...");

@@ -128,12 +128,8 @@ struct TFixedCanvas::State {
   bool clipped;
   std::vector<TRect> region;
   TPoint origin;
-  TFont font;
-  TPen pen;
-  TBrush brush;
   int32_t extra;
   uint32_t align;
-  TPoint penPos;
 };
 
 TFixedCanvas::TFixedCanvas(TSize deviceSize) : deviceSize_(deviceSize) {}
@@ -263,15 +259,8 @@ TRect TFixedCanvas::ClipBox() {
 }
 
 int32_t TFixedCanvas::SaveState() {
-  State s{clipped_,   clipped_ ? region_ : std::vector<TRect>{},
-          origin_,    TFont(),
-          TPen(),     TBrush(),
-          charExtra_, textAlign_,
-          penPos_};
-  s.font.Assign(font_);
-  s.pen.Assign(pen_);
-  s.brush.Assign(brush_);
-  states_.push_back(std::move(s));
+  states_.push_back(
+      State{clipped_, clipped_ ? region_ : std::vector<TRect>{}, origin_, charExtra_, textAlign_});
   int32_t id = static_cast<int32_t>(states_.size());
   Log.push_back("SaveState " + Num(id));
   return id;
@@ -287,12 +276,8 @@ void TFixedCanvas::RestoreState(int32_t id) {
   clipped_ = s.clipped;
   region_ = s.region;
   origin_ = s.origin;
-  font_.Assign(s.font);
-  pen_.Assign(s.pen);
-  brush_.Assign(s.brush);
   charExtra_ = s.extra;
   textAlign_ = s.align;
-  penPos_ = s.penPos;
 }
 
 void TFixedCanvas::SetOrigin(TPoint p) {
@@ -522,11 +507,8 @@ void TFixedCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
   Log.push_back("Rectangle " + RectText({l, t, r, b}) + " pen=" + PenText() +
                 " brush=" + BrushText());
   TRect box = TRect{l, t, r, b} + origin_;
-  if (!PenDraws()) {
-    if (BrushFills()) FillDevice({box.Left, box.Top, box.Right - 1, box.Bottom - 1}, brush_.Color);
-    return;
-  }
   if (BrushFills()) FillDevice(box, brush_.Color);
+  if (!PenDraws()) return;
   int32_t w = std::max(1, pen_.Width);
   FillDevice({box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + w)}, pen_.Color);
   FillDevice({box.Left, std::max(box.Top, box.Bottom - w), box.Right, box.Bottom}, pen_.Color);
@@ -540,10 +522,6 @@ void TFixedCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (!target_) return;
   TRect box = TRect{l, t, r, b} + origin_;
   bool pen = PenDraws();
-  if (!pen) {
-    box.Right -= 1;
-    box.Bottom -= 1;
-  }
   if (box.IsEmpty()) return;
   double cx = (box.Left + box.Right) / 2.0, cy = (box.Top + box.Bottom) / 2.0;
   double rx = box.Width() / 2.0, ry = box.Height() / 2.0;

@@ -39,20 +39,21 @@
 // LogMeasurements.
 //
 // Pixels (only with a backing bitmap; coordinates are logical + Origin(), clipped):
-//   FillRect fills [l,r) x [t,b) with the brush. Rectangle fills with the brush and frames with
-//   the pen (width w, inside the rectangle); with a clear pen it fills [l,r-1) x [t,b-1), as the
-//   platform does. Ellipse: pixel centres inside the ellipse of the box (the same shrink with a
-//   clear pen), its rim in the pen colour. Polygon: even-odd fill of pixel centres, then its
-//   edges. LineTo: the pen's width across the line, end point excluded; psDot draws every other
-//   pixel, the other dashed styles draw solid. FrameRect: one-pixel frame in the brush colour.
-//   DrawFocusRect: inverts every other pixel of the frame. Text: the cell background with a
-//   non-clear brush (TextOut) or the clip rectangle (ETO_OPAQUE), and for every character other
-//   than a space a glyph box [x, x + max(1, w - 1)) x [top + h / 5, top + ascent) in the font
-//   colour, w = max(1, h / 2). Draw/StretchDraw/CopyRect copy pixels nearest-neighbour; a
-//   transparent bitmap skips its transparent colour, other graphics use their fourth byte as
-//   alpha (0 skips, 255 copies, between blends). clNone or clear styles draw nothing.
-// State: SaveState/RestoreState save and restore clip, origin, font, pen, brush, character
-// extra, text alignment and pen position; RestoreState(id) drops every state above id.
+//   FillRect fills [l,r) x [t,b) with the brush. Rectangle fills all of [l,r) x [t,b) with the
+//   brush and frames it with the pen (width w, inside the box), a clear pen or not (as the Qt
+//   canvas). Ellipse: pixel centres inside the ellipse of the box, its rim in the pen colour.
+//   Polygon: even-odd fill of pixel centres, then its edges. LineTo: the pen's width across the
+//   line, end point excluded; psDot draws every other pixel, the other dashed styles draw solid.
+//   FrameRect: one-pixel frame in the brush colour. DrawFocusRect: inverts every other pixel of the
+//   frame. Text: the cell background with a non-clear brush (TextOut) or the clip rectangle
+//   (ETO_OPAQUE), and for every character other than a space a glyph box [x, x + max(1, w - 1)) x
+//   [top + h / 5, top + ascent) in the font colour, w = max(1, h / 2). Draw/StretchDraw/CopyRect
+//   copy pixels nearest-neighbour; a transparent bitmap skips its transparent colour, other
+//   graphics use their fourth byte as alpha (0 skips, 255 copies, between blends). clNone or clear
+//   styles draw nothing.
+// State: SaveState/RestoreState save and restore the device state (clip, origin, character
+// extra, text alignment), not the Font/Pen/Brush objects, which stay as last set (as the Qt
+// canvas); RestoreState(id) drops every state above id, a negative id the most recent one.
 #pragma once
 
 #include <algorithm>
