@@ -134,7 +134,14 @@ TQtCanvas::~TQtCanvas() {
 
 TBitmap* TQtCanvas::TargetBitmap() const { return d_->bitmap; }
 
-void TQtCanvas::FlushTarget() { d_->SyncShadow(); }
+// Before the bitmap's pixels are read or written: write the shadow back, and read it again
+// before the next drawing, since the pixels may change behind the canvas.
+void TQtCanvas::FlushTarget() {
+  if (!d_->shadow || d_->flushing) return;
+  d_->SyncShadow();
+  d_->EndPainting();
+  d_->stale = true;
+}
 
 void TQtCanvas::TargetChanged() {
   d_->EndPainting();
@@ -332,7 +339,7 @@ void TQtCanvas::LineTo(int32_t x, int32_t y) {
     QPen pen = MakePen(pen_);
     if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
     p->setPen(pen);
-    p->drawLine(QPointF(from.X + ox + 0.5, from.Y + oy + 0.5), QPointF(x + ox + 0.5, y + oy + 0.5));
+    p->drawLine(QPoint(from.X + ox, from.Y + oy), QPoint(x + ox, y + oy));
   }
   d_->Done();
 }
@@ -473,7 +480,7 @@ void TQtCanvas::Draw(int32_t x, int32_t y, const TGraphic& g) {
 }
 
 // Bitmaps draw opaque, or with their transparent colour masked out when transparent; other
-// graphics blend by the alpha their decoded rendering carries.
+// graphics blend by the alpha of their decoded rendering when it has one (it is transparent).
 void TQtCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
   if (r.IsEmpty()) return;
   const TBitmap* px = g.AsBitmap32();
@@ -481,9 +488,9 @@ void TQtCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
   const auto* asBitmap = dynamic_cast<const TBitmap*>(&g);
   const auto* rows = px->ScanLine(0);
   QImage source;
-  if (!asBitmap) {
+  if (!asBitmap && px->Transparent()) {
     source = QImage(rows, px->Width(), px->Height(), px->BytesPerRow(), QImage::Format_ARGB32);
-  } else if (g.Transparent()) {
+  } else if (asBitmap && g.Transparent()) {
     const TColor key = ColorToRGB(asBitmap->TransparentColor());
     const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
     source = QImage(px->Width(), px->Height(), QImage::Format_ARGB32);

@@ -18,9 +18,10 @@
 //   spacing), not the Font/Pen/Brush objects, which stay as last set.
 // - Drawing into an indexed (1/4/8-bit) bitmap goes through a 32-bit shadow that is mapped
 //   back to the nearest palette entries whenever the bitmap's pixels are read (FlushTarget).
-// - Bitmaps are opaque when drawn (a transparent bitmap masks its transparent colour). The
-//   decoded 32-bit rendering of a PNG, JPEG or icon carries alpha in the fourth byte, and
-//   drawing such a graphic blends by it; encoding a bitmap writes opaque pixels.
+// - Bitmaps are opaque when drawn (a transparent bitmap masks its transparent colour). A PNG
+//   or icon file with an alpha channel decodes into a rendering marked transparent whose
+//   fourth bytes are that alpha, and drawing the graphic blends by it; encoding a bitmap
+//   writes opaque pixels.
 // - ETO_GLYPH_INDEX is ignored: TextOutAdvances always takes text.
 #pragma once
 

@@ -71,6 +71,9 @@ bool Decode(const std::string& data, const char* format, TBitmap& out) {
   if (!reader.read(&img) || img.isNull()) return false;
   if (img.width() > TBitmap::MaxDimension || img.height() > TBitmap::MaxDimension) return false;
   FromQImage(img, out);
+  // The fourth bytes are the file's alpha; marking the rendering transparent makes drawing
+  // blend by them.
+  out.SetTransparent(img.hasAlphaChannel());
   return true;
 }
 
