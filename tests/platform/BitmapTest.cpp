@@ -1,0 +1,335 @@
+// Bitmaps: BMP round trips, foreign BMP layouts, bad streams, formats, transparency, palettes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/KDGraphics.h"
+
+namespace kd {
+namespace {
+
+std::string Save(const TBitmap& b) {
+  std::ostringstream out;
+  b.SaveToStream(out);
+  return out.str();
+}
+
+void Load(TBitmap& b, const std::string& data) {
+  std::istringstream in(data);
+  b.LoadFromStream(in);
+}
+
+void Put32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& s, size_t at, uint16_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A 5 x 3 picture with a different colour in every pixel (indexed formats: palette entries).
+std::unique_ptr<TBitmap> Pattern(TPixelFormat pf) {
+  auto p = std::make_unique<TBitmap>(5, 3, pf);
+  TBitmap& b = *p;
+  int n = static_cast<int>(b.ColorTable().size());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      int k = y * 5 + x;
+      TColor c = RGB(static_cast<uint8_t>(k * 17), static_cast<uint8_t>(255 - k * 9),
+                     static_cast<uint8_t>(k * 5 + 1));
+      if (n) {
+        const TRGBQuad& q = b.ColorTable()[static_cast<size_t>(k % n)];
+        c = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      }
+      b.SetPixelColor(x, y, c);
+    }
+  return p;
+}
+
+TEST(BitmapTest, BmpRoundTripKeepsEveryPixel) {
+  struct Case {
+    TPixelFormat pf;
+    int bpp;
+    size_t tableBytes;
+  } cases[] = {
+      {pf1bit, 1, 8}, {pf4bit, 4, 64}, {pf8bit, 8, 1024}, {pf24bit, 24, 0}, {pf32bit, 32, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bpp);
+    std::unique_ptr<TBitmap> owner = Pattern(k.pf);
+    const TBitmap& src = *owner;
+    std::string data = Save(src);
+    int32_t stride = ((5 * k.bpp + 31) / 32) * 4;
+    ASSERT_EQ(data.size(), 54 + k.tableBytes + 3 * static_cast<size_t>(stride));
+    EXPECT_EQ(data.substr(0, 2), "BM");
+    // Rows are written bottom-up: the file's first row is the bitmap's last.
+    EXPECT_EQ(data.substr(54 + k.tableBytes, static_cast<size_t>(stride)),
+              std::string(reinterpret_cast<const char*>(src.ScanLine(2)), stride));
+
+    TBitmap dst(1, 1, pf24bit);
+    Load(dst, data);
+    EXPECT_EQ(dst.PixelFormat(), k.pf);
+    ASSERT_EQ(dst.Width(), 5);
+    ASSERT_EQ(dst.Height(), 3);
+    EXPECT_EQ(dst.ColorTable().size(), src.ColorTable().size());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(dst.PixelColor(x, y), src.PixelColor(x, y)) << x << "," << y;
+  }
+}
+
+// A 2 x 2 24-bit file written by hand; height negative means rows top-down.
+std::string Handmade24(int32_t height) {
+  std::string d(54 + 16, '\0');
+  d[0] = 'B';
+  d[1] = 'M';
+  Put32(d, 2, static_cast<uint32_t>(d.size()));
+  Put32(d, 10, 54);
+  Put32(d, 14, 40);
+  Put32(d, 18, 2);
+  Put32(d, 22, static_cast<uint32_t>(height));
+  Put16(d, 26, 1);
+  Put16(d, 28, 24);
+  // first file row: blue, green; second: red, white (each row padded to 8 bytes)
+  const unsigned char rows[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+  for (int i = 0; i < 16; ++i) d[54 + i] = static_cast<char>(rows[i]);
+  return d;
+}
+
+TEST(BitmapTest, ReadsTopDownAndBitFieldFiles) {
+  TBitmap b;
+  Load(b, Handmade24(-2));
+  EXPECT_EQ(b.PixelColor(0, 0), clBlue);
+  EXPECT_EQ(b.PixelColor(1, 1), clWhite);
+  Load(b, Handmade24(2));
+  EXPECT_EQ(b.PixelColor(0, 0), clRed) << "bottom-up: the first file row is the last";
+
+  // 1 x 1, 32 bits, bit fields with red in the low byte and a 4-bit green.
+  std::string d(54 + 12 + 4, '\0');
+  d[0] = 'B';
+  d[1] = 'M';
+  Put32(d, 10, 66);
+  Put32(d, 14, 40);
+  Put32(d, 18, 1);
+  Put32(d, 22, 1);
+  Put16(d, 26, 1);
+  Put16(d, 28, 32);
+  Put32(d, 30, 3);  // BI_BITFIELDS
+  Put32(d, 54, 0x000000FF);
+  Put32(d, 58, 0x00000F00);
+  Put32(d, 62, 0x00FF0000);
+  Put32(d, 66, 0x00400F80);  // red 0x80, green 0xF (full), blue 0x40
+  Load(b, d);
+  EXPECT_EQ(b.PixelFormat(), pf32bit);
+  EXPECT_EQ(b.PixelColor(0, 0), RGB(0x80, 0xFF, 0x40));
+}
+
+TEST(BitmapTest, BadStreamsRaiseAndChangeNothing) {
+  const std::string good = Save(*Pattern(pf8bit));
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"empty", ""},
+      {"not a BMP", "XM" + good.substr(2)},
+      {"header cut", good.substr(0, 30)},
+      {"palette cut", good.substr(0, 54 + 500)},
+      {"pixels cut", good.substr(0, good.size() - 1)},
+      {"negative width",
+       [&] {
+         auto s = good;
+         Put32(s, 18, static_cast<uint32_t>(-5));
+         return s;
+       }()},
+      {"width too large",
+       [&] {
+         auto s = good;
+         Put32(s, 18, 40000);
+         return s;
+       }()},
+      {"height too large",
+       [&] {
+         auto s = good;
+         Put32(s, 22, static_cast<uint32_t>(-40000));
+         return s;
+       }()},
+      {"smallest negative height",
+       [&] {
+         auto s = good;
+         Put32(s, 22, 0x80000000u);
+         return s;
+       }()},
+      {"too many bytes",
+       [&] {
+         auto s = good;
+         Put32(s, 18, 30000);
+         Put32(s, 22, 30000);
+         return s;
+       }()},
+      {"claims a big image, holds little",
+       [&] {
+         auto s = good;
+         Put32(s, 18, 8000);
+         Put32(s, 22, 8000);
+         return s;
+       }()},
+      {"16 bits",
+       [&] {
+         auto s = good;
+         Put16(s, 28, 16);
+         return s;
+       }()},
+      {"7 bits",
+       [&] {
+         auto s = good;
+         Put16(s, 28, 7);
+         return s;
+       }()},
+      {"run-length compressed",
+       [&] {
+         auto s = good;
+         Put32(s, 30, 1);
+         return s;
+       }()},
+      {"two planes",
+       [&] {
+         auto s = good;
+         Put16(s, 26, 2);
+         return s;
+       }()},
+      {"colour table past 256",
+       [&] {
+         auto s = good;
+         Put32(s, 46, 300);
+         return s;
+       }()},
+      {"core header",
+       [&] {
+         auto s = good;
+         Put32(s, 14, 12);
+         return s;
+       }()},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<TBitmap> owner = Pattern(pf24bit);
+    TBitmap& b = *owner;
+    EXPECT_THROW(Load(b, k.data), EInvalidGraphic);
+    EXPECT_EQ(b.Width(), 5);
+    EXPECT_EQ(b.Height(), 3);
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    EXPECT_EQ(b.PixelColor(4, 2), Pattern(pf24bit)->PixelColor(4, 2));
+  }
+}
+
+TEST(BitmapTest, FormatConversionAndResize) {
+  TBitmap b(3, 2, pf24bit);
+  b.SetPixelColor(0, 0, clRed);
+  b.SetPixelColor(1, 0, RGB(250, 5, 5));
+  b.SetPixelColor(2, 1, clWindow);  // system colours resolve
+  EXPECT_EQ(b.PixelColor(2, 1), clWhite);
+  b.SetPixelFormat(pf8bit);
+  EXPECT_EQ(b.PixelColor(0, 0), clRed);
+  EXPECT_EQ(b.PixelColor(1, 0), clRed) << "the nearest palette entry";
+  b.SetPixelFormat(pf32bit);
+  EXPECT_EQ(b.BytesPerRow(), 12);
+  EXPECT_EQ(b.ScanLine(0)[2], 255) << "third byte is red";
+  EXPECT_EQ(b.ScanLine(0)[3], 255) << "conversion sets the fourth byte";
+  EXPECT_THROW(b.ScanLine(2), EInvalidGraphic);
+
+  // Indexed to a larger indexed format keeps the indices, and so the colours.
+  TBitmap mono(9, 1, pf1bit);
+  mono.ColorTable()[1] = TRGBQuad{10, 20, 30, 0};
+  mono.ScanLine(0)[1] = 0x80;  // pixel 8
+  mono.SetPixelFormat(pf8bit);
+  EXPECT_EQ(mono.ScanLine(0)[8], 1);
+  EXPECT_EQ(mono.PixelColor(8, 0), RGB(30, 20, 10));
+
+  b.SetSize(2, 3);
+  EXPECT_EQ(b.PixelColor(0, 0), clRed) << "pixels inside stay";
+  EXPECT_EQ(b.PixelColor(1, 2), clBlack) << "new pixels are zero";
+  EXPECT_EQ(b.PixelColor(5, 5), clNone);
+  EXPECT_THROW(b.SetSize(TBitmap::MaxDimension + 1, 1), EInvalidGraphic);
+  EXPECT_EQ(b.Width(), 2);
+}
+
+TEST(BitmapTest, AutomaticTransparentColourIsTheBottomLeftPixel) {
+  TBitmap b(2, 2, pf24bit);
+  b.SetPixelColor(0, 1, clLime);
+  EXPECT_EQ(b.TransparentColor(), clLime);
+  b.SetTransparentColor(clWindow);
+  EXPECT_EQ(b.TransparentMode, tmFixed);
+  EXPECT_EQ(b.TransparentColor(), clWhite);
+  EXPECT_EQ(TBitmap().TransparentColor(), clNone);
+}
+
+TEST(BitmapTest, BitmapOwnsItsPalette) {
+  int32_t before = LivePaletteCount();
+  TLogPalette lp;
+  lp.palPalEntry.resize(2);
+  {
+    TBitmap a(1, 1, pf8bit);
+    a.SetPalette(CreatePalette(lp));
+    TBitmap b;
+    b.Assign(a);
+    EXPECT_NE(b.Palette(), 0u);
+    EXPECT_NE(b.Palette(), a.Palette()) << "the copy has a palette of its own";
+    a.SetPalette(CreatePalette(lp));  // replaces and deletes the first
+    EXPECT_EQ(LivePaletteCount(), before + 2);
+  }
+  EXPECT_EQ(LivePaletteCount(), before);
+}
+
+TEST(BitmapTest, GraphicFactoryAndPicture) {
+  RegisterStandardGraphics();
+  for (const char* name : {"TBitmap", "TPngImage", "TJPEGImage", "TIcon"}) {
+    std::unique_ptr<TGraphic> g = CreateGraphic(name);
+    ASSERT_NE(g, nullptr) << name;
+    EXPECT_STREQ(g->ClassName(), name);
+  }
+  EXPECT_EQ(CreateGraphic("TMetafile"), nullptr);
+  EXPECT_STREQ(CreateGraphicForExtension(".BMP")->ClassName(), "TBitmap");
+
+  TPicture pic;
+  int changes = 0;
+  pic.OnChange = [&] { ++changes; };
+  std::unique_ptr<TBitmap> owner = Pattern(pf24bit);
+  TBitmap& b = *owner;
+  pic.SetGraphic(&b);
+  EXPECT_NE(pic.Graphic(), &b) << "the picture keeps a copy";
+  EXPECT_EQ(pic.Width(), 5);
+  EXPECT_EQ(pic.Bitmap().PixelColor(1, 1), b.PixelColor(1, 1));
+  pic.SetGraphic(nullptr);
+  EXPECT_EQ(pic.Graphic(), nullptr);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(BitmapTest, FontSizeHeightAndLogicalFont) {
+  TFont f;
+  EXPECT_EQ(f.Height(), -13);
+  EXPECT_EQ(f.Size(), 10);
+  f.SetSize(12);
+  EXPECT_EQ(f.Height(), -16);
+  f.SetPixelsPerInch(192);
+  EXPECT_EQ(f.Height(), -16) << "the height is what the font holds";
+  EXPECT_EQ(f.Size(), 6);
+  uint64_t rev = f.Revision();
+  f.SetColor(clRed);
+  EXPECT_EQ(f.Revision(), rev) << "colour is not part of the face";
+
+  TLogFont lf;
+  lf.lfHeight = -20;
+  lf.lfWeight = 700;
+  lf.lfItalic = 1;
+  snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Courier New");
+  f.SetLogFont(lf);
+  EXPECT_TRUE(f.HasLogFont());
+  EXPECT_EQ(f.Name(), "Courier New");
+  EXPECT_EQ(f.Height(), -20);
+  EXPECT_EQ(f.Style(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_NE(f.Revision(), rev);
+  f.SetHeight(-20);
+  EXPECT_FALSE(f.HasLogFont()) << "setting a property drops the record";
+}
+
+}  // namespace
+}  // namespace kd
