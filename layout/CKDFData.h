@@ -184,6 +184,59 @@ class TCustomKDFormattedData : public TCustomKDData {
   virtual void FormattingEndedLate() {}
 
   // --- painting (render/; paint helper)
+
+  // What a formatted document without a viewer answers for the painting queries below.
+  struct TKDPaintView {
+    class TKDBackground* Background = nullptr;  // the viewer's background painter (not owned)
+    bool Focused = false;                       // the viewer has the input focus
+    TControl* Control = nullptr;                // the viewer, handed to mark-drawing events
+    int32_t ControlWidth = -1;                  // the viewer's width; -1: the client width
+  };
+  TKDPaintView PaintView;
+
+  // Paints the drawing items that meet Rect (client coordinates of the viewer) onto Canvas,
+  // whose point (0, 0) is Rect's top-left corner and which already holds the background.
+  // The offsets are added to the translation (0 on the screen). Printing paints items that
+  // ask for it through bitmaps; Preview passes the preview state on. WholeLines paints only
+  // drawing items whose bottom is inside Rect; LineStart starts at a line start inside Rect.
+  // Errors raised by items or event handlers propagate to the caller. See render/KDPaint.cpp.
+  void PaintDrawItems(TCanvas& Canvas, const TRect& Rect, int32_t YOffset, int32_t XOffset,
+                      bool Printing, bool Preview, bool WholeLines, bool LineStart);
+  // Called at the end of PaintDrawItems with the translation and the range painted.
+  virtual void AfterPaint(TCanvas& /*Canvas*/, int32_t /*TX*/, int32_t /*LastDrawItem*/,
+                          int32_t /*FirstDrawItem*/, int32_t /*TY*/) {}
+  // Paints the viewer background behind the client rectangle Rect (Canvas has Rect's top-left
+  // corner at (0, 0)).
+  void DrawBackground(TCanvas& Canvas, const TRect& Rect);
+  // What lies behind item ItemNo: its paragraph's colour (no picture), the plain viewer colour,
+  // or, when the viewer has a background picture, Bitmap (created when null) holding the
+  // background of Rect (document coordinates; with UseItemBox the item's picture box).
+  void GetItemBackground(int32_t ItemNo, TRect& Rect, bool& HasPicture,
+                         std::unique_ptr<TBitmap>& Bitmap, TColor& Color, bool UseItemBox);
+  // The selection ends as caret positions (drawing item, offset); Ordered puts them in
+  // document order. Drawing items are -1 when there is no selection.
+  void GetSelectionEnds(bool Ordered, int32_t& StartDrawItem, int32_t& EndDrawItem,
+                        int32_t& StartOffset, int32_t& EndOffset) const;
+  // Top and bottom (document y) of the selection band of the line that begins at DrawItemNo:
+  // the line's bands, with SpaceBefore above a paragraph's first line and SpaceAfter below its
+  // last.
+  void GetLineSelectionBand(int32_t DrawItemNo, int32_t& Top, int32_t& Bottom) const;
+
+  // Viewer bridge of painting.
+  virtual class TKDBackground* GetBackground() const { return PaintView.Background; }
+  virtual bool IsViewerFocused() const { return PaintView.Focused; }
+  virtual TControl* GetViewerControl() const { return PaintView.Control; }
+  virtual int32_t GetViewerWidth() const {
+    return PaintView.ControlWidth >= 0 ? PaintView.ControlWidth : GetClientWidth();
+  }
+  // The scroller's content width (the width last handed over by formatting).
+  virtual int32_t GetContentWidth() const {
+    return View.ScrollWidth >= 0 ? View.ScrollWidth : GetClientWidth();
+  }
+  // Painting reports the rectangle (document coordinates) of every hypertext drawing item it
+  // paints; the viewer may keep them.
+  virtual void HypertextPainted(int32_t /*ItemNo*/, const TRect& /*Rect*/) {}
+
   // --- end painting
 
  private:

@@ -1,0 +1,303 @@
+// Painting the formatted document for a rectangle of the viewer: the driver, paragraph
+// backgrounds and borders, text backgrounds, marks and non-text items. Text drawing items are
+// painted in render/KDPaintText.cpp.
+//
+// Painting never measures layout again: it converts document coordinates to canvas ones and
+// draws. It starts at the paint-start drawing item (two lines above the first visible line, so
+// tall items of earlier lines are covered) and, unless MaxTextWidth is set, stops after the
+// paragraph that crosses the visible bottom.
+#include <algorithm>
+
+#include "document/KDItem.h"
+#include "layout/KDSpecialChars.h"
+#include "render/KDFuncs.h"
+#include "render/KDPaintContext.h"
+
+namespace kd {
+
+bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d) {
+  if (d == 0) return true;
+  const int32_t itemNo = data.DrawItems[d]->ItemNo;
+  return itemNo != data.DrawItems[d - 1]->ItemNo && data.ItemAt(itemNo)->IsParagraphStart();
+}
+
+void TCustomKDFormattedData::GetSelectionEnds(bool Ordered, int32_t& StartDrawItem,
+                                              int32_t& EndDrawItem, int32_t& StartOffset,
+                                              int32_t& EndOffset) const {
+  StartDrawItem = AnchorDrawItem;
+  StartOffset = AnchorOffset;
+  EndDrawItem = ActiveDrawItem;
+  EndOffset = ActiveOffset;
+  if (StartDrawItem < 0 || EndDrawItem < 0) {
+    StartDrawItem = EndDrawItem = -1;
+    StartOffset = EndOffset = 0;
+    return;
+  }
+  if (Ordered &&
+      (StartDrawItem > EndDrawItem || (StartDrawItem == EndDrawItem && StartOffset > EndOffset))) {
+    std::swap(StartDrawItem, EndDrawItem);
+    std::swap(StartOffset, EndOffset);
+  }
+}
+
+void TCustomKDFormattedData::GetLineSelectionBand(int32_t DrawItemNo, int32_t& Top,
+                                                  int32_t& Bottom) const {
+  int32_t first = 0, last = 0;
+  GetLineRange(DrawItemNo, first, last);
+  Top = DrawItems[first]->Top;
+  Bottom = DrawItems[first]->Top + DrawItems[first]->Height + DrawItems[first]->SpaceBelow;
+  for (int32_t i = first + 1; i <= last; ++i) {
+    const TKDDrawLineInfo& di = *DrawItems[i];
+    Top = std::min(Top, di.Top);
+    Bottom = std::max(Bottom, di.Top + di.Height + di.SpaceBelow);
+  }
+  TKDStyle* style = GetStyle();
+  if (!style) return;
+  if (DrawItemStartsParagraph(*this, DrawItemNo))
+    Top -= style->ParaStyles->Items(ItemAt(DrawItems[DrawItemNo]->ItemNo)->ParaNo)->SpaceBefore;
+  if (last == DrawItems.Count() - 1 || DrawItemStartsParagraph(*this, last + 1))
+    Bottom += style->ParaStyles->Items(ItemAt(DrawItems[last]->ItemNo)->ParaNo)->SpaceAfter;
+}
+
+namespace {
+
+// Paragraph backgrounds and borders from the paragraph of drawing item first on; lowers last
+// to the first line below the view (only while MaxTextWidth is 0).
+void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
+  TCustomKDFormattedData& data = pc.Data;
+  const TKDDrawLines& items = data.DrawItems;
+  const bool mayStopEarly = data.GetMaxTextWidth() == 0;
+  const bool hasParaEvent = static_cast<bool>(pc.Style.OnDrawParaBack);
+
+  int32_t i = first;
+  while (i > 0 && !DrawItemStartsParagraph(data, i)) --i;
+  const int32_t count = items.Count();
+  while (i < count) {
+    if (!DrawItemStartsParagraph(data, i)) {
+      ++i;
+      continue;
+    }
+    const TKDDrawLineInfo& head = *items[i];
+    if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
+      last = std::min(last, i);
+      return;
+    }
+    // The paragraph's drawing items: up to the next one that starts a paragraph.
+    int32_t end = i + 1;
+    while (end < count && !DrawItemStartsParagraph(data, end)) ++end;
+    const TCustomKDItemInfo* item = data.ItemAt(head.ItemNo);
+    const TParaInfo& para = *pc.Style.ParaStyles->Items(item->ParaNo);
+    const bool plain = para.Border.Style == kdbNone && para.Background.Color == clNone;
+    if (item->StyleNo == kdskBreak || (plain && !hasParaEvent)) {
+      i = end;
+      continue;
+    }
+
+    TRect band;
+    band.Left = data.GetLeftMargin() + para.LeftIndent + std::min(para.FirstIndent, 0);
+    if (pc.Options.Contains(kdoClientTextWidth))
+      band.Right = data.GetClientWidth() - data.GetRightMargin() - para.RightIndent;
+    else if (data.GetMaxTextWidth() < 1)
+      band.Right = data.GetContentWidth() - data.GetRightMargin() - para.RightIndent;
+    else
+      band.Right = data.GetLeftMargin() + data.GetMaxTextWidth() - para.RightIndent;
+    band.Top = head.Top - head.SpaceAbove;
+    band.Bottom = head.Top + head.Height + head.SpaceBelow;
+    for (int32_t k = i; k < end; ++k) {
+      const TKDDrawLineInfo& di = *items[k];
+      band.Right = std::max(band.Right, di.Left + di.Width);
+      band.Top = std::min(band.Top, di.Top - di.SpaceAbove);
+      band.Bottom = std::max(band.Bottom, di.Top + di.Height + di.SpaceBelow);
+    }
+    band.Offset(-pc.TX, -pc.TY);
+    TRect back = band;
+    para.Background.ExpandRect(back);
+    pc.Style.DrawingItemNo = items[end - 1]->ItemNo;
+    pc.Style.DrawingData = &data;
+    pc.Style.DrawParaBack(pc.Canvas, item->ParaNo, back, false);
+    para.Border.DrawBorder(band, pc.Canvas);
+    i = end;
+  }
+}
+
+// Text backgrounds through OnDrawTextBack (the sheet has no default drawing for them).
+void PaintTextBacks(TKDPaintContext& pc, int32_t first, int32_t last) {
+  TCustomKDFormattedData& data = pc.Data;
+  for (int32_t i = first; i <= last; ++i) {
+    const TKDDrawLineInfo& di = *data.DrawItems[i];
+    const TCustomKDItemInfo* item = data.ItemAt(di.ItemNo);
+    if (item->StyleNo < 0) continue;
+    const int32_t styleNo = item->EffectiveStyleNo(&pc.Style);
+    TKDTextDrawStates state;
+    if (pc.Style.TextStyles->Items(styleNo)->Jump && pc.IsHoveredJump(*item))
+      state.Include(kdtsHover);
+    pc.Style.DrawTextBack(pc.Canvas, di.ItemNo, styleNo, &data, di.Left - pc.TX, di.Top - pc.TY,
+                          di.Width, di.Height, state);
+  }
+}
+
+// The paint states of non-text drawing item d.
+TKDPaintStates ItemPaintStates(const TKDPaintContext& pc, int32_t d,
+                               const TCustomKDItemInfo& item) {
+  TKDPaintStates states = pc.ItemBaseStates;
+  if (pc.S <= d && d <= pc.E && pc.S >= 0 && !(d == pc.E && pc.EO == 0) &&
+      !(d == pc.S && pc.SO == 1))
+    states.Include(kdpsSelected);
+  if (pc.IsHoveredJump(item) && item.QueryStyledFlag(kdbxHypertext, &pc.Style))
+    states.Include(kdpsHover);
+  if (pc.Data.BiDiModeOfPara(item.ParaNo) == kdbdRightToLeft) states.Include(kdpsRightToLeft);
+  if (pc.ShowSpecial) states.Include(kdpsShowSpecial);
+  if (pc.Data.GetControlFlags().Contains(cfFlag10)) states.Include(kdpsDocFlag);
+  if (pc.Preview) states.Include(kdpsPreview);
+  if (pc.Printing) states.Include(kdpsPrinting);
+  return states;
+}
+
+// Printing: the item renders itself into a bitmap of its picture size, which is then drawn.
+void PaintItemViaBitmap(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLineInfo& di) {
+  const int32_t w = item.PictureWidth(&pc.Style), h = item.PictureHeight(&pc.Style);
+  if (w <= 0 || h <= 0) return;
+  TBitmap bmp(w, h, pf24bit);
+  item.RenderToBitmap(bmp, pc.Preview, pc.Data.GetViewerControl(), &di, -1, 0);
+  DrawGraphicScaled(pc.Canvas, di.Left - pc.TX + item.SpacingX(), di.Top - pc.TY + item.SpacingY(),
+                    w, h, nullptr, bmp, false);
+}
+
+void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
+  TCustomKDFormattedData& data = pc.Data;
+  TKDDrawLineInfo& di = *data.DrawItems[d];
+  TCustomKDItemInfo& item = *data.ItemAt(di.ItemNo);
+  const TKDPaintStates states = ItemPaintStates(pc, d, item);
+
+  if (item.QueryFlag(kdbpOccupiesLine)) {
+    int32_t right =
+        pc.Options.Contains(kdoClientTextWidth) ? data.GetClientWidth() : data.GetContentWidth();
+    const int32_t maxWidth = data.GetMaxTextWidth();
+    if (maxWidth > 0)
+      right = std::min(right, maxWidth + data.GetLeftMargin() + data.GetRightMargin());
+    const TRect clip = Rect(0, 0, pc.ClientRect.Width(), pc.ClientRect.Height());
+    item.PaintAcross(di.Left + pc.XOffset - pc.TX,
+                     right + pc.XOffset - data.GetRightMargin() - pc.TX,
+                     di.Top + pc.YOffset - pc.TY, pc.Canvas, states, &pc.Style, clip, &di,
+                     pc.XOffset, pc.YOffset);
+  } else {
+    if (states.Contains(kdpsSelected) && pc.LineSelection &&
+        data.BiDiModeOfItem(di.ItemNo) == kdbdUnspecified) {
+      const TColor color = data.IsViewerFocused() ? pc.Style.SelColor : pc.Style.InactiveSelColor;
+      if (color != clNone) {
+        pc.Canvas.Brush().Color = color;
+        pc.Canvas.Brush().Style = bsSolid;
+        pc.Canvas.FillRect(Rect(di.Left - pc.TX, pc.BandTop - pc.TY, di.Left - pc.TX + di.Width,
+                                pc.BandBottom - pc.TY));
+      }
+    }
+    if (pc.Printing && item.QueryStyledFlag(kdbxPrintViaBitmap, &pc.Style))
+      PaintItemViaBitmap(pc, item, di);
+    else
+      item.PaintAt(di.Left - pc.TX, di.Top - pc.TY, pc.Canvas, states, &pc.Style, &di);
+  }
+  if (pc.ParagraphMarks) DrawParagraphMark(pc, d);
+  if (item.QueryFlag(kdbpFixedBox)) pc.CurStyle = -1;
+}
+
+// Whether d is the first drawing item of its item.
+bool FirstDrawItemOfItem(const TCustomKDFormattedData& data, int32_t d) {
+  return d == 0 || data.DrawItems[d - 1]->ItemNo != data.DrawItems[d]->ItemNo;
+}
+
+// Page-break and checkpoint marks before drawing item d.
+void PaintMarks(TKDPaintContext& pc, int32_t d) {
+  TCustomKDFormattedData& data = pc.Data;
+  const TKDDrawLineInfo& di = *data.DrawItems[d];
+  const TCustomKDItemInfo& item = *data.ItemAt(di.ItemNo);
+  if (!FirstDrawItemOfItem(data, d)) return;
+  if (item.StartsNewPage() && pc.Options.Contains(kdoShowPageBreaks)) {
+    int32_t first = 0, last = 0;
+    data.GetLineRange(d, first, last);
+    int32_t lineTop = data.DrawItems[first]->Top;
+    for (int32_t k = first + 1; k <= last; ++k) lineTop = std::min(lineTop, data.DrawItems[k]->Top);
+    pc.Style.DrawPageBreak(pc.Canvas, lineTop - pc.TY - 1, pc.TX, kdpbPageBreak,
+                           data.GetViewerControl(), &data, di.ItemNo);
+    pc.CurStyle = -1;
+  }
+  if (item.AttachedCheckpoint && pc.Options.Contains(kdoShowCheckpoints)) {
+    pc.Style.DrawCheckpoint(pc.Canvas, di.Left - pc.TX, di.Top - pc.TY, 0, data.GetViewerWidth(),
+                            &data, di.ItemNo, pc.TX, item.AttachedCheckpoint->RaiseEvent,
+                            data.GetViewerControl());
+    pc.CurStyle = -1;
+  }
+}
+
+}  // namespace
+
+void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, int32_t YOffset,
+                                            int32_t XOffset, bool Printing, bool Preview,
+                                            bool WholeLines, bool LineStart) {
+  TKDStyle* style = GetStyle();
+  if (!style) return;
+  TKDPaintContext pc(*this, Canvas, *style);
+  pc.ClientRect = Rect;
+  pc.XOffset = XOffset;
+  pc.YOffset = YOffset;
+  pc.Printing = Printing;
+  pc.Preview = Preview;
+  pc.RefCanvas = &Canvas;
+  if (Preview && GetFormattingCanvas()) pc.RefCanvas = GetFormattingCanvas();
+
+  // 1. Selection, translation, base states.
+  GetSelectionEnds(true, pc.S, pc.E, pc.SO, pc.EO);
+  pc.HasSelection = pc.S >= 0 && pc.E >= 0 && !(pc.S == pc.E && pc.SO == pc.EO);
+  pc.LineSelection = pc.HasSelection && style->SelectionStyle == kdssLines;
+  pc.TX = GetHorzOffset() + Rect.Left + XOffset;
+  pc.TY = GetVertOffset() + Rect.Top + YOffset;
+  pc.VisibleRect = Rect;
+  pc.VisibleRect.Offset(GetHorzOffset(), GetVertOffset());
+  Canvas.Brush().Style = bsClear;
+  if (IsViewerFocused()) {
+    pc.TextBaseStates.Include(kdtsControlFocused);
+    pc.ItemBaseStates.Include(kdpsFocused);
+  }
+  pc.Options = GetOptions();
+  pc.ShowSpecial = pc.Options.Contains(kdoShowSpecialCharacters);
+  pc.ParagraphMarks = pc.ShowSpecial && KDVisibleSpecialCharacters.Contains(kdscParagraph);
+  pc.JumpHovered = DocState.Contains(dsJumpHovered) && HoveredJump != -1;
+
+  const int32_t count = DrawItems.Count();
+  int32_t first = 0, last = count - 1;
+  if (count > 0) {
+    // 2. The range to paint.
+    first = FindDrawItemAtY(pc.VisibleRect.Top, kdfmPaintStart);
+    if (LineStart) {
+      while (first < count &&
+             !(DrawItems[first]->BeginsLine && DrawItems[first]->Top >= pc.VisibleRect.Top))
+        ++first;
+    }
+    // 3. Paragraph backgrounds and borders (this also finds where painting stops).
+    if (first < count) PaintParagraphBacks(pc, first, last);
+    // 4. Text backgrounds.
+    if (style->OnDrawTextBack) PaintTextBacks(pc, first, last);
+    // 5. Soft page breaks exist only in a pagination result, which the screen never has.
+    // 6. The drawing items.
+    for (int32_t d = first; d <= last; ++d) {
+      TKDDrawLineInfo& di = *DrawItems[d];
+      if (WholeLines && di.Top + di.Height > pc.VisibleRect.Bottom) continue;
+      if (di.BeginsLine && pc.LineSelection) GetLineSelectionBand(d, pc.BandTop, pc.BandBottom);
+      PaintMarks(pc, d);
+      TCustomKDItemInfo& item = *ItemAt(di.ItemNo);
+      if (item.QueryStyledFlag(kdbxHypertext, style))
+        HypertextPainted(di.ItemNo, Bounds(di.Left, di.Top, di.Width, di.Height));
+      if (item.StyleNo < 0)
+        PaintNonTextDrawItem(pc, d);
+      else
+        PaintTextDrawItem(pc, d);
+    }
+  }
+  // 7. A checkpoint waiting at the end of the document.
+  if (PendingCheckpoint && pc.Options.Contains(kdoShowCheckpoints))
+    style->DrawCheckpoint(Canvas, -1, DocumentHeight - pc.TY - GetBottomMargin(), 0,
+                          GetViewerWidth(), this, -1, pc.TX, PendingCheckpoint->RaiseEvent,
+                          GetViewerControl());
+  AfterPaint(Canvas, pc.TX, last, first, pc.TY);
+}
+
+}  // namespace kd

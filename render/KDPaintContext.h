@@ -1,0 +1,68 @@
+// Private to render/: the state of one PaintDrawItems call and the steps that share it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "layout/CKDFData.h"
+#include "style/KDStyle.h"
+
+namespace kd {
+
+// Everything one painting pass reads and changes, so that its steps need no long argument
+// lists. Document coordinates (x, y) are drawn at canvas point (x - TX, y - TY).
+struct TKDPaintContext {
+  TKDPaintContext(TCustomKDFormattedData& data, TCanvas& canvas, TKDStyle& style)
+      : Data(data), Canvas(canvas), Style(style) {}
+
+  TCustomKDFormattedData& Data;
+  TCanvas& Canvas;
+  TKDStyle& Style;
+  // The canvas the run widths refer to: the paint canvas on the screen, the formatting canvas
+  // for a print preview.
+  TCanvas* RefCanvas = nullptr;
+
+  TRect ClientRect;   // the rectangle painted, client coordinates
+  TRect VisibleRect;  // the same in document coordinates
+  int32_t TX = 0, TY = 0;
+  int32_t XOffset = 0, YOffset = 0;
+  bool Printing = false, Preview = false;
+
+  // The ordered selection: start drawing item and offset, end drawing item and offset.
+  int32_t S = -1, SO = 0, E = -1, EO = 0;
+  bool HasSelection = false;   // both ends valid and different
+  bool LineSelection = false;  // HasSelection and the sheet's SelectionStyle is kdssLines
+  // The current line's selection band (document y), valid while LineSelection holds.
+  int32_t BandTop = 0, BandBottom = 0;
+
+  TKDTextDrawStates TextBaseStates;
+  TKDPaintStates ItemBaseStates;
+  TKDOptions Options;
+  bool ShowSpecial = false;     // special characters are shown
+  bool ParagraphMarks = false;  // ... and paragraph marks are among them
+  // A jump is hovered in this data (dsJumpHovered and HoveredJump not -1).
+  bool JumpHovered = false;
+  // The text style whose font is on the canvas; -1 when none is known to be.
+  int32_t CurStyle = -1;
+
+  bool IsHoveredJump(const TCustomKDItemInfo& item) const {
+    return JumpHovered && item.JumpIndex == Data.HoveredJump;
+  }
+};
+
+// Whether drawing item d starts a paragraph: the first drawing item, or one that shows
+// another item than the previous drawing item and whose item starts a paragraph.
+bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d);
+
+// Painting of text drawing items (render/KDPaintText.cpp).
+void PaintTextDrawItem(TKDPaintContext& pc, int32_t d);
+// The pilcrow or forced-line arrow after drawing item d, when it ends a paragraph or a line
+// that a forced line break ends.
+void DrawParagraphMark(TKDPaintContext& pc, int32_t d);
+
+// The pilcrow (U+00B6) and the return arrow of the "Symbol" font (its character 0xBF, U+21B5),
+// as UTF-8.
+inline constexpr const char* KDPilcrow = "\xC2\xB6";
+inline constexpr const char* KDReturnArrow = "\xE2\x86\xB5";
+
+}  // namespace kd
