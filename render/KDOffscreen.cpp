@@ -1,0 +1,44 @@
+// The off-screen paint procedure of a viewer's document.
+#include "render/KDOffscreen.h"
+
+#include <exception>
+
+#include "layout/CKDFData.h"
+
+namespace kd {
+
+std::string PaintOffscreen(TCustomKDFormattedData& Data, TCanvas& Target, const TRect& Rect) {
+  if (Data.DocState.Contains(dsFormatting) || Rect.IsEmpty()) return {};
+  std::string error;
+  TBitmap buffer(Rect.Width(), Rect.Height(), pf32bit);
+  {
+    TCanvas& canvas = buffer.Canvas();
+    try {
+      Data.DrawBackground(canvas, Rect);
+      Data.PaintDrawItems(canvas, Rect, 0, 0, false, false, false, false);
+    } catch (const std::exception& e) {
+      error = e.what();
+      if (error.empty()) error = "Unknown error";
+    } catch (...) {
+      error = "Unknown error";
+    }
+  }
+  // What was painted before the error stays visible under the message.
+  Target.CopyRect(Rect, buffer.Canvas(), kd::Rect(0, 0, Rect.Width(), Rect.Height()));
+  buffer.ReleaseCanvas();
+  if (!error.empty()) ShowPaintError(Target, error);
+  return error;
+}
+
+void ShowPaintError(TCanvas& Canvas, const std::string& Message) {
+  TFont& font = Canvas.Font();
+  font.SetName("Arial");
+  font.SetSize(10);
+  font.SetStyle(TFontStyles());
+  font.SetColor(clRed);
+  Canvas.Brush().Color = clWhite;
+  Canvas.Brush().Style = bsSolid;
+  Canvas.TextOut(0, 0, "Error:" + Message);
+}
+
+}  // namespace kd
