@@ -1,0 +1,320 @@
+// Formatting driver: DoFormat with its re-entry guards, the resize variant (scroll anchor and
+// saved selection), the widths, the layout and the second pass when the client size changed;
+// the minimal document width; positioning of hypertext areas and embedded controls.
+#include <algorithm>
+
+#include "document/KDItemPicture.h"
+#include "layout/CKDFData.h"
+#include "layout/KDFormatter.h"
+#include "layout/KDMeasure.h"
+#include "layout/KDSpecialChars.h"
+#include "style/KDStyle.h"
+
+namespace kd {
+
+void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool FullFormat,
+                                      TCanvas* Canvas, int32_t Depth) {
+  // A format requested from inside the hand-over of the scrollable area (the viewer resized
+  // itself) is swallowed: the running pass takes care of the new size.
+  if (formatGuard_ != 0) {
+    formatGuard_ = 0;
+    return;
+  }
+  TKDStyle* style = GetStyle();
+  if (Depth > 1 || style == nullptr || DocState.Contains(dsFormatting)) return;
+  if (Canvas == nullptr) Canvas = GetFormattingCanvas();
+  // Nothing to measure on: like a missing style sheet, the previous result stays.
+  if (Canvas == nullptr) return;
+
+  const auto finish = [this, Depth] {
+    if (Depth != 0) return;
+    DocState.Exclude(dsFormatting);
+    LastFormattedItemNo = CountItems() - 1;
+    FormattingEnded();
+    FormattingEndedLate();
+  };
+  if (Depth == 0) DocState.Include(dsFormatting);
+  try {
+    // Scroll anchor of a resize: the first drawing item of the item at the top of the view.
+    int32_t anchorItem = -1, anchorDelta = 0;
+    if (OnlyResized) {
+      // The selection is kept in item terms across the layout; only the outermost pass saves it
+      // (the inner pass would save positions on drawing items that no longer exist).
+      if (Depth == 0) SaveSelectionForFormat();
+      const int32_t n = DrawItems.Count();
+      if (n > 0) {
+        const int32_t vOffs = GetVertOffset();
+        int32_t d = std::min(FindDrawItemAtY(vOffs, kdfmPaintStart), n - 1);
+        anchorItem = DrawItems[d]->ItemNo;
+        const int32_t first = anchorItem < CountItems() ? ItemAt(anchorItem)->FirstDrawItemNo : -1;
+        if (first >= 0 && first < n) d = first;
+        anchorDelta = vOffs - DrawItems[d]->Top;
+      }
+    }
+
+    const int32_t oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
+
+    TKDResolution R;
+    FillResolution(R, *Canvas);
+    R.LeftOffset = ScaleX(GetLeftMargin(), R);
+    R.Reserved = ScaleX(GetRightMargin(), R);  // the scaled right margin, read by the widths
+
+    // Widths.
+    const int32_t minW = CalcMinDocumentWidth(*Canvas, R);
+    const int32_t clientText = GetClientWidth() - R.LeftOffset - R.Reserved;
+    const int32_t minText = ScaleX(GetMinTextWidth(), R);
+    DocumentWidth = std::max(clientText, minW);
+    if (DocumentWidth < minText) DocumentWidth = minText;
+    if (GetOptions().Contains(kdoClientTextWidth)) {
+      TextWidth = std::max(clientText, minText);
+    } else {
+      const int32_t mx = ScaleX(GetMaxTextWidth(), R);
+      TextWidth = (mx > 0 && mx < DocumentWidth) ? mx : DocumentWidth;
+    }
+
+    if (ForceFormat || !OnlyResized || TextWidth != oldTextWidth ||
+        DocumentWidth != oldDocumentWidth) {
+      ClearDrawLines();
+      TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
+      formatter.Run();
+      AdjustVertUnitSize();
+      UpdateJumpPositions();
+    }
+
+    // Hand the scrollable area to the viewer; this may show or hide scroll bars.
+    const int32_t clientW = GetClientWidth(), clientH = GetClientHeight();
+    formatGuard_ = 1;
+    try {
+      SetScrollArea(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
+    } catch (...) {
+      formatGuard_ = 0;
+      throw;
+    }
+    formatGuard_ = 0;
+
+    // A scroll bar appeared or disappeared: once more for the new client size (a pass at depth
+    // 2 is refused, so there are never more than two).
+    if (GetClientWidth() != clientW || GetClientHeight() != clientH) {
+      DocState.Exclude(dsFormatting);
+      DoFormat(OnlyResized, ForceFormat, FullFormat, Canvas, Depth + 1);
+      DocState.Include(dsFormatting);
+    }
+
+    if (Depth == 0) {
+      if (OnlyResized) {
+        int32_t y = 0;
+        if (anchorItem >= 0) {
+          const int32_t d = FindFirstDrawItemOfItem(anchorItem);
+          if (d >= 0) y = DrawItems[d]->Top + anchorDelta;
+        }
+        ScrollToVert(y, true);
+      }
+      MoveEmbeddedObjects();
+      if (OnlyResized) RestoreSelectionAfterFormat();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R) {
+  TKDStyle* style = GetStyle();
+  const int32_t n = CountItems();
+  if (style == nullptr || n == 0) return 0;
+  const bool scaled = R.ScreenPpiX != R.DevicePpiX || R.ScreenPpiY != R.DevicePpiY;
+  const TKDResolution* RP = scaled ? &R : nullptr;
+  const auto sx = [&](int32_t v) { return scaled ? ScaleX(v, R) : v; };
+  const bool wordWrap = GetWordWrap();
+
+  int32_t result = 0;
+  int32_t i = 0;
+  while (i < n) {
+    const TParaInfo& para = *style->ParaStyles->Items(ItemAt(i)->ParaNo);
+    const bool noWrap = para.Options.Contains(kdpaoNoWrap) || !wordWrap;
+    // The indent of a line starting at item k: first indent only on the paragraph's first line
+    // and not for an item that occupies a line of its own.
+    const auto indentAt = [&](int32_t k) {
+      const TCustomKDItemInfo* it = ItemAt(k);
+      int32_t ind = sx(para.LeftIndent + para.RightIndent);
+      if (para.FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine))
+        ind += sx(para.FirstIndent);
+      return ind;
+    };
+    int32_t lineWidth = 0, indent = 0;
+    int32_t k = i;
+    do {
+      TCustomKDItemInfo* it = ItemAt(k);
+      if (!it->JoinsPrevious()) {
+        indent = indentAt(k);
+        lineWidth = indent;  // a forced line starts again: lines never add up
+      }
+      if (noWrap) {
+        if (it->StyleNo >= 0) {
+          const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
+          fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
+          lineWidth += Canvas.TextExtent(it->TextOrName).cx;
+        } else {
+          lineWidth += it->MinimalWidth(RP, &Canvas, this);
+        }
+        result = std::max(result, lineWidth);
+      } else {
+        result = std::max(result, indent + it->MinimalWidth(RP, &Canvas, this));
+      }
+      ++k;
+    } while (k < n && !ItemAt(k)->IsParagraphStart());
+    i = k;
+  }
+  return result;
+}
+
+void TCustomKDFormattedData::UpdateJumpPositions() {
+  const int32_t valign = GetVerticalAlignmentOffset();
+  for (const auto& area : JumpList) {
+    TCustomKDFormattedData* data = area->Data != nullptr ? area->Data : this;
+    if (area->DrawItemIndex < 0 || area->DrawItemIndex >= data->DrawItems.Count()) continue;
+    const TKDDrawLineInfo& d = *data->DrawItems[area->DrawItemIndex];
+    const TPoint origin = data->DataOrigin();
+    area->Left = d.Left + origin.X;
+    area->Top = d.Top + origin.Y - valign;
+  }
+}
+
+void TCustomKDFormattedData::MoveEmbeddedObjects() {
+  if (ChildControlCount() == 0) return;
+  SetChildAlignSuspended(true);
+  try {
+    const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
+    for (const auto& d : DrawItems) {
+      if (d->ItemNo < 0 || d->ItemNo >= CountItems()) continue;
+      if (auto* item = dynamic_cast<TKDNonTextItemInfo*>(ItemAt(d->ItemNo)))
+        item->PlaceAt(d->Left - hOffs, d->Top - vOffs, true);
+    }
+  } catch (...) {
+    SetChildAlignSuspended(false);
+    throw;
+  }
+  SetChildAlignSuspended(false);
+}
+
+// ---------------------------------------------------------------------------
+// The layout pass.
+
+TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas,
+                           TKDResolution& R, bool FullFormat)
+    : Data_(Data), Style_(Style), FormatCanvas_(Canvas), R_(R) {
+  S.FullFormat = FullFormat;
+}
+
+void TKDFormatter::Run() {
+  const bool fullFormat = S.FullFormat;
+  S = TKDFormatState();
+  S.FullFormat = fullFormat;
+  S.Y = Data_.GetTopMargin();
+  S.MaxLineChars = Data_.GetMaxLength();
+  S.WordWrapOn = Data_.GetWordWrap();
+  S.Canvas = &FormatCanvas_;
+  showSpecial_ = Data_.GetOptions().Contains(kdoShowSpecialCharacters);
+  showSoftHyphens_ = showSpecial_ && KDVisibleSpecialCharacters.Contains(kdscSoftHyphen);
+
+  // The font cache lives for this layout only; others reach it through the data meanwhile.
+  std::unique_ptr<TKDFontInfoCache> cache = Data_.CreateFontInfoCache(FormatCanvas_);
+  struct TCacheRelease {
+    TCustomKDFormattedData& Data;
+    ~TCacheRelease() { Data.fontCache_ = nullptr; }
+  } release{Data_};
+  Data_.fontCache_ = cache.get();
+  S.FontCache = cache.get();
+
+  const int32_t n = Data_.CountItems();
+  for (int32_t i = 0; i < n; ++i) {
+    TCustomKDItemInfo* item = Item(i);
+    Para_ = &ParaOf(i);
+    if (item->StyleNo < 0) {
+      FormatItem(i, nullptr, 0, 0);
+    } else if (Para_->Alignment == kdaJustify) {
+      FormatJustifiedText(i);
+    } else {
+      const TFontInfo& fi = *Style_.TextStyles->Items(item->EffectiveStyleNo(&Style_));
+      const int32_t len = static_cast<int32_t>(item->TextOrName.size());
+      if (fi.StyleEx.Contains(kdfsAllCaps)) {
+        const std::string display = DisplayText(item->TextOrName, fi);
+        FormatItem(i, &display, 0, len);
+      } else {
+        FormatItem(i, &item->TextOrName, 0, len);
+      }
+    }
+  }
+  FinishTab();
+  const int32_t extra = FinishLine();
+
+  Data_.fontCache_ = nullptr;
+  cache.reset();
+
+  Data_.DocumentHeight = Data_.GetBottomMargin() + S.Y + S.PendingDescent + extra;
+  if (n > 0) Data_.DocumentHeight += SY(ParaOf(n - 1).SpaceAfter);
+}
+
+void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L) {
+  TCustomKDItemInfo* item = Item(i);
+  if (!item->JoinsPrevious() && o == 0) {
+    S.AtParagraphStart = true;
+    S.SkipSpace = false;
+  }
+  if (item->StyleNo >= 0) {
+    FormatTextRun(i, *D, o, L);
+    return;
+  }
+  // Rectangle kinds are boxes; kinds that occupy a line get a line of their own; a kind the
+  // formatter does not know is placed as a box of its reported size.
+  if (dynamic_cast<TKDRectItemInfo*>(item) == nullptr && item->QueryFlag(kdbpOccupiesLine)) {
+    FormatFullLineItem(i);
+    return;
+  }
+  FormatBoxItem(i);
+  if (item->QueryStyledFlag(kdbxHypertext, &Style_)) {
+    AddJumpArea(S.DrawCount - 1, Data_.NextJumpIndex, item->CursorForHypertext(&Style_));
+    item->JumpIndex = Data_.NextJumpIndex++;
+  }
+}
+
+int32_t TKDFormatter::CurrentLineStart() const {
+  int32_t d = S.DrawCount - 1;
+  while (d > 0 && !DI(d).BeginsLine) --d;
+  return std::max(d, 0);
+}
+
+void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
+  if (IsExact(Para) || (IsAtLeast(Para) && S.PendingDescent < S.SpacingDescent))
+    S.PendingDescent = S.SpacingDescent;
+}
+
+int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {
+  const int32_t d = S.DrawCount;
+  Data_.DrawItems.Insert(d, std::move(DrawItem));
+  if (First) Item(i)->FirstDrawItemNo = d;
+  ++S.DrawCount;
+  return d;
+}
+
+void TKDFormatter::AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor) {
+  const TKDDrawLineInfo& di = DI(d);
+  auto area = std::make_unique<TKDJumpInfo>();
+  area->Data = &Data_;
+  area->Left = di.Left;
+  area->Top = di.Top;
+  area->Width = di.Width;
+  area->Height = di.Height;
+  area->JumpIndex = JumpIndex;
+  area->DrawItemIndex = d;
+  area->Cursor = Cursor;
+  Data_.JumpList.Add(std::move(area));
+}
+
+void TKDFormatter::RemoveJumpAreas(int32_t d) {
+  for (int32_t k = Data_.JumpList.Count() - 1; k >= 0; --k)
+    if (Data_.JumpList[k]->DrawItemIndex == d) Data_.JumpList.Delete(k);
+}
+
+}  // namespace kd

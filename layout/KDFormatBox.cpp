@@ -1,0 +1,182 @@
+// Formatting of non-text items: boxes placed on lines by their vertical alignment, items that
+// occupy a line of their own (horizontal lines and other full-line kinds), and raising the
+// ascent of the current line.
+#include <algorithm>
+
+#include "document/KDItemPicture.h"
+#include "layout/KDFormatter.h"
+
+namespace kd {
+
+namespace {
+
+bool IsLineRelative(uint8_t VAlign) {
+  return VAlign == kdvaLineTop || VAlign == kdvaLineBottom || VAlign == kdvaLineMiddle;
+}
+
+}  // namespace
+
+bool TKDFormatter::IsLineRelativeBox(int32_t d) const {
+  const auto* rect = dynamic_cast<const TKDRectItemInfo*>(Item(DI(d).ItemNo));
+  return rect != nullptr && IsLineRelative(rect->VAlign);
+}
+
+void TKDFormatter::RaiseLineAscent(int32_t a) {
+  if (a <= S.LineAscent) return;
+  if (IsExact(*Para_)) return;  // the line height is fixed
+  const int32_t diff = a - S.LineAscent;
+  for (int32_t d = S.DrawCount - 1; d >= 0; --d) {
+    TKDDrawLineInfo& di = DI(d);
+    di.Top += diff;
+    if (di.BeginsLine) break;
+  }
+  S.Y += diff;
+  S.LineAscent = a;
+}
+
+void TKDFormatter::FormatBoxItem(int32_t i) {
+  TCustomKDItemInfo* item = Item(i);
+  auto* box = dynamic_cast<TKDNonTextItemInfo*>(item);
+  auto* rect = dynamic_cast<TKDRectItemInfo*>(item);
+  const TParaInfo& para = *Para_;
+
+  const int32_t avail = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent + para.FirstIndent);
+  auto dli = std::make_unique<TKDDrawLineInfo>();
+  int32_t offset = 0, descent = 1;
+  item->FitDocumentWidth(avail, dli.get(), S.FullFormat, false, offset, descent, &R_, &Data_,
+                         S.Canvas, showSpecial_);
+  if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
+
+  int32_t width, height;
+  if (item->QueryStyledFlag(kdbxKeepsDrawSize, &Style_)) {
+    width = dli->Width;
+    height = dli->Height;
+  } else {
+    width = SX(box != nullptr ? box->BoxWidth() : 0);
+    height = SY(box != nullptr ? box->BoxHeight() : 0);
+    descent = SY(descent);
+  }
+
+  // A tab counts for the new-line decision with the width up to its stop (right and centre
+  // tabs that fit count less: their text comes first).
+  const bool isTab = item->StyleNo == kdskTab;
+  if (isTab) width = TabWidthForDecision(i);
+
+  int32_t boxShift;
+  const int32_t metricsStyle = item->GetTextStyleForMetrics();
+  if (metricsStyle >= 0) {
+    boxShift = EntryFor(metricsStyle)->VerticalOffset;
+    RestoreTextStyle(metricsStyle);
+  } else if (rect != nullptr && rect->VShiftAbs) {
+    boxShift = SY(rect->VShift);
+  } else {
+    boxShift = rect != nullptr ? MulDiv(height, rect->VShift, 100) : 0;
+  }
+  dli->SetSize(width, height);
+
+  const bool joined = item->JoinsPrevious();
+  const bool multi = dynamic_cast<TKDMultiDrawItemInfo*>(dli.get()) != nullptr;
+  const bool newLine = !joined || multi ||
+                       (Wraps(para) && (S.X + width > S.LineWidth ||
+                                        (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars)));
+  const uint8_t valign = rect != nullptr ? rect->VAlign : uint8_t{kdvaOnBaseline};
+  const bool lineRel = IsLineRelative(valign);
+  // The part of the box above the baseline.
+  const int32_t a = valign == kdvaCentredOnBaseline ? height / 2 : lineRel ? 0 : height - descent;
+
+  int32_t top;
+  if (newLine) {
+    if (joined) S.AtParagraphStart = false;
+    const int32_t extra = StartNewLine(i, joined);
+    dli->BeginsLine = true;
+    S.X = 0;
+    S.Y += extra;
+    top = S.Y + S.PendingDescent;
+    if (lineRel) S.HasAbsoluteBoxes = true;
+    S.LineAscent = a + boxShift;
+    if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
+      S.LineAscent = S.SpacingAscent;
+      top = S.Y + S.PendingDescent + S.SpacingAscent - (a + boxShift);
+    }
+    S.Y += S.PendingDescent + S.LineAscent;
+    S.PendingDescent = lineRel ? 0 : height - S.LineAscent;
+  } else {
+    if (lineRel) S.HasAbsoluteBoxes = true;
+    RaiseLineAscent(a + boxShift);
+    top = S.Y - a - boxShift;
+    if (!lineRel) S.PendingDescent = std::max(S.PendingDescent, height - a - boxShift);
+    dli->BeginsLine = false;
+    ++S.LineChars;
+  }
+  ApplySpacingDescent(para);
+
+  dli->Left = S.X + S.LineLeft + offset;
+  if (isTab) PlaceTab(i, *dli);  // the tab's own width, now that its position is known
+  width = isTab ? dli->Width : width;
+  S.X += width + offset;
+  dli->Top = top;
+  dli->ItemNo = i;
+  dli->SetSize(width, height);
+  dli->Offset = dli->Length = 0;
+  const int32_t left = dli->Left;
+  item->FirstDrawItemNo = S.DrawCount;
+  Data_.DrawItems.Insert(S.DrawCount, std::move(dli));
+  item->ContributeJumpAreas(left, top, Data_.JumpList, Data_.NextJumpIndex);
+  ++S.DrawCount;
+}
+
+void TKDFormatter::FormatFullLineItem(int32_t i) {
+  TCustomKDItemInfo* item = Item(i);
+  auto* box = dynamic_cast<TKDNonTextItemInfo*>(item);
+  const TParaInfo& para = *Para_;
+
+  FinishTab();
+  S.Y += FinishLine();
+  if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
+  S.PendingDescent += SY(para.SpaceBefore);
+
+  auto dli = std::make_unique<TKDDrawLineInfo>();
+  const bool isBreak = item->StyleNo == kdskBreak;
+  const int32_t k = SY(5);
+  if (isBreak) {
+    // A horizontal line: from the left margin over the whole text width, 5 + 1 + 5 high; no
+    // indent applies.
+    S.PendingDescent += SY(Style_.ParaStyles->Items(0)->SpaceBefore);
+    dli->SetPosition(R_.LeftOffset, S.Y + S.PendingDescent, i, true);
+    dli->SetSize(Data_.TextWidth, 2 * k + 1);
+  } else {
+    S.LineWidth = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent);
+    int32_t x = SX(para.LeftIndent) + R_.LeftOffset;
+    int32_t offset = 0, descent = 1;
+    item->FitDocumentWidth(S.LineWidth, dli.get(), S.FullFormat, false, offset, descent, &R_,
+                           &Data_, S.Canvas, showSpecial_);
+    if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
+    const int32_t width = SX(box != nullptr ? box->BoxWidth() : 0);
+    const int32_t height = SY(box != nullptr ? box->BoxHeight() : 0);
+    if (para.Alignment == kdaRight) {
+      x += S.LineWidth - width;
+    } else if (para.Alignment == kdaCenter) {
+      x += (S.LineWidth - width) / 2;
+      if (x < 0) x = 0;
+    }
+    dli->SetPosition(offset + x, S.Y + S.PendingDescent, i, true);
+    dli->SetSize(width, height);
+  }
+  const int32_t left = dli->Left, top = dli->Top, height = dli->Height;
+  item->FirstDrawItemNo = S.DrawCount;
+  Data_.DrawItems.Insert(S.DrawCount, std::move(dli));
+  item->ContributeJumpAreas(left, top, Data_.JumpList, Data_.NextJumpIndex);
+  ++S.DrawCount;
+
+  if (isBreak) {
+    S.Y += k + S.PendingDescent + 1;
+    S.PendingDescent = k;
+    S.LineAscent = k;
+  } else {
+    S.Y += S.PendingDescent + height;
+    S.LineAscent = height;
+    S.PendingDescent = 0;
+  }
+}
+
+}  // namespace kd

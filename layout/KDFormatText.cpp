@@ -1,0 +1,333 @@
+// Formatting of text: runs broken into line parts at spaces, justified paragraphs as word runs,
+// and the start of a new line (trailing space, soft hyphen, indents, paragraph spacing).
+#include <algorithm>
+#include <string_view>
+
+#include "layout/KDFormatter.h"
+#include "layout/KDMeasure.h"
+#include "layout/KDUtf8.h"
+
+namespace kd {
+
+void TKDFormatter::SelectTextStyle(int32_t i, int32_t StyleNo) {
+  if (StyleNo == S.CurStyleNo && curEntry_ != nullptr) return;
+  S.FontCache->LastStyleNo = S.CurStyleNo;
+  S.FontCache->CurrentBiDiMode = Data_.BiDiModeOfPara(Item(i)->ParaNo);
+  TKDFontInfoCacheItem* e = S.FontCache->GetEntry(StyleNo);
+  curEntry_ = e;
+  S.CurStyleNo = StyleNo;
+  S.Canvas = e->Canvas;
+  S.TextAscent = e->Metrics.tmAscent;
+  S.TextDescent = e->Metrics.tmDescent;
+  S.VShift = e->VerticalOffset;
+  const TFontInfo& fi = *Style_.TextStyles->Items(StyleNo);
+  if (fi.CharSpacing != 0 && R_.ScreenPpiX != R_.DevicePpiX &&
+      Data_.BiDiModeOfItem(i) == kdbdUnspecified)
+    S.Canvas->SetTextCharacterExtra(SX(fi.CharSpacing));
+}
+
+void TKDFormatter::ForgetTextStyle() {
+  S.CurStyleNo = -1;
+  curEntry_ = nullptr;
+}
+
+TKDFontInfoCacheItem* TKDFormatter::EntryFor(int32_t StyleNo) {
+  if (StyleNo == S.CurStyleNo && curEntry_ != nullptr) return curEntry_;
+  S.FontCache->LastStyleNo = S.CurStyleNo;
+  return S.FontCache->GetEntry(StyleNo);
+}
+
+void TKDFormatter::RestoreTextStyle(int32_t Applied) {
+  if (S.CurStyleNo < 0 || Applied == S.CurStyleNo) return;
+  // The canvas of the current style may now hold another font: ask the cache again, telling it
+  // which style was applied last.
+  S.FontCache->LastStyleNo = Applied;
+  curEntry_ = S.FontCache->GetEntry(S.CurStyleNo);
+  S.Canvas = curEntry_->Canvas;
+}
+
+TSize TKDFormatter::Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count) {
+  part_.assign(Text, static_cast<size_t>(From), static_cast<size_t>(Count));
+  return Canvas.TextExtent(part_, Count);
+}
+
+int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail,
+                          const TParaInfo& Para) {
+  TKDFitState fs;
+  fs.MaxLineChars = S.MaxLineChars;
+  fs.LineChars = S.LineChars;
+  fs.NoWrap = Para.Options.Contains(kdpaoNoWrap);
+  fs.WordWrapOn = S.WordWrapOn;
+  const std::string_view run(D.data() + From, static_cast<size_t>(L));
+  if (!fs.Wraps()) return FitChars(*S.Canvas, run, Avail, fs);
+  // The fit of a long run is decided within its first few line widths: offer a prefix that
+  // surely overflows Avail and look at the whole run only when all of that prefix fits. The
+  // answer is the same (extents grow with the prefix), without measuring the paragraph's tail
+  // for every line.
+  const int32_t charW = std::max(1, curEntry_ != nullptr ? curEntry_->Metrics.tmAveCharWidth : 1);
+  const int64_t guess = 2 * (static_cast<int64_t>(Avail) / charW + 1) + 16;
+  if (guess < L) {
+    const int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
+    if (p > 0) {
+      const int32_t n = FitChars(*S.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
+      if (n < p) return n;
+    }
+  }
+  return FitChars(*S.Canvas, run, Avail, fs);
+}
+
+void TKDFormatter::FormatJustifiedText(int32_t i) {
+  TCustomKDItemInfo* item = Item(i);
+  const std::string& T = item->TextOrName;
+  if (T.empty()) {
+    FormatItem(i, &T, 0, 0);
+    return;
+  }
+  const TFontInfo& fi = *Style_.TextStyles->Items(item->EffectiveStyleNo(&Style_));
+  const std::string display = fi.StyleEx.Contains(kdfsAllCaps) ? DisplayText(T, fi) : T;
+  // Word runs: each reaches to just before the next space after its first character, so every
+  // run after the first begins with its separating space.
+  const size_t len = display.size();
+  size_t start = 0;
+  while (start < len) {
+    size_t end = display.find(' ', start + 1);
+    if (end == std::string::npos) end = len;
+    FormatItem(i, &display, static_cast<int32_t>(start), static_cast<int32_t>(end - start));
+    start = end;
+  }
+}
+
+void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int32_t L) {
+  TCustomKDItemInfo* item = Item(i);
+  const TParaInfo& para = *Para_;
+  const int32_t styleNo = item->EffectiveStyleNo(&Style_);
+  SelectTextStyle(i, styleNo);
+  const TFontInfo& fi = *Style_.TextStyles->Items(styleNo);
+  const bool jump = fi.Jump;
+  const bool joined = item->JoinsPrevious();
+  const int32_t runOffset = o;
+  bool first = o == 0;
+  const int32_t asc = S.TextAscent + S.VShift;
+  const int32_t desc = S.TextDescent - S.VShift;
+
+  // Top of a part that starts a line, and the new baseline.
+  const auto startLine = [&]() {
+    int32_t top = S.Y + S.PendingDescent;
+    S.LineAscent = asc;
+    if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
+      S.LineAscent = S.SpacingAscent;
+      top = S.Y + S.PendingDescent + S.LineAscent - asc;
+    }
+    S.Y += S.PendingDescent + S.LineAscent;
+    return top;
+  };
+
+  if (L == 0) {
+    // An empty text still gets a drawing item: zero wide, as high as a dash.
+    int32_t top;
+    if (!joined) {
+      const int32_t extra = StartNewLine(i, false);
+      S.X = 0;
+      S.Y += extra;
+      top = startLine();
+      S.PendingDescent = desc;
+    } else {
+      RaiseLineAscent(asc);
+      top = S.Y - asc;
+      S.PendingDescent = std::max(S.PendingDescent, desc);
+    }
+    ApplySpacingDescent(para);
+    auto dli = std::make_unique<TKDDrawLineInfo>(S.X + S.LineLeft, top, 0, curEntry_->DashHeight, i,
+                                                 !joined);
+    dli->Offset = o + 1;
+    dli->Length = 0;
+    // An empty jump text is no hypertext area and takes no jump number.
+    if (jump) item->JumpIndex = -3;
+    Insert(std::move(dli), i, first);
+    return;
+  }
+
+  const int32_t itemCount = Data_.CountItems();
+  bool atLineStart = first && !joined;
+  int32_t pos = o;
+  while (L > 0) {
+    int32_t extra = 0;
+    if (atLineStart) {
+      extra = StartNewLine(i, !S.AtParagraphStart);
+      S.X = 0;
+      // A line that wraps inside a paragraph does not start with the space after the break.
+      if (!S.SkipSpace && !S.AtParagraphStart && L > 1 && D[pos] == ' ') {
+        ++pos;
+        --L;
+      }
+      S.SkipSpace = false;
+    }
+    const int32_t avail = std::max(0, S.LineWidth - S.X);
+    int32_t n;
+    if (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars && Wraps(para))
+      n = 0;
+    else
+      n = Fit(D, pos, L, avail, para);
+    if (n == 0) {
+      if (atLineStart) {
+        n = utf8::CharLength(D, pos);  // every line takes at least one whole character
+      } else {
+        S.AtParagraphStart = false;
+        atLineStart = true;
+        continue;
+      }
+    }
+    bool dropSpace = false;
+    if (n < L) {
+      // Break at the last space that fits (the character just after the fit may be that space).
+      const int32_t limit = (n + 1 == L) ? n : n + 1;
+      int32_t sp = -1;
+      for (int32_t k = limit - 1; k >= 0; --k)
+        if (D[pos + k] == ' ') {
+          sp = k;
+          break;
+        }
+      if (sp < 0 && D[pos + n] == ' ' &&
+          (L > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
+        sp = n;
+      if (sp > 0) {
+        n = sp;
+        dropSpace = true;
+      } else if (sp == 0) {
+        n = 1;  // the line part is that single space
+      } else if (!atLineStart) {
+        // The remaining word moves to the next line.
+        S.AtParagraphStart = false;
+        atLineStart = true;
+        continue;
+      }
+      // At a line start a word longer than the line is cut after the characters that fit.
+    }
+
+    const int32_t partStart = pos;
+    pos += n;
+    L -= n;
+    if (dropSpace) {
+      ++pos;
+      --L;
+    }
+    // Only a space dropped at the end of the run stays pending for the next item.
+    S.SkipSpace = dropSpace && L == 0;
+
+    auto dli = std::make_unique<TKDDrawLineInfo>();
+    dli->ItemNo = i;
+    dli->Offset = partStart + 1;
+    dli->Length = n;
+    const TSize ext = Measure(*S.Canvas, D, partStart, n);
+    dli->Width = ext.cx;
+    dli->Height = ext.cy;
+    int32_t top;
+    if (atLineStart) {
+      dli->BeginsLine = true;
+      S.Y += extra;
+      top = startLine();
+    } else {
+      RaiseLineAscent(asc);
+      top = S.Y - asc;
+      dli->BeginsLine = false;
+    }
+    dli->Left = S.X + S.LineLeft;
+    dli->Top = top;
+    S.LineChars += n;
+    const int32_t width = dli->Width;
+    const int32_t d = Insert(std::move(dli), i, first);
+    if (jump)
+      AddJumpArea(d, runOffset > 0 ? Data_.NextJumpIndex - 1 : Data_.NextJumpIndex, fi.JumpCursor);
+    S.PendingDescent = atLineStart ? desc : std::max(S.PendingDescent, desc);
+    ApplySpacingDescent(para);
+    S.X += width;
+    atLineStart = true;  // every further part begins a new line
+    S.AtParagraphStart = false;
+    first = false;
+  }
+  if (jump && runOffset == 0) item->JumpIndex = Data_.NextJumpIndex++;
+}
+
+void TKDFormatter::DropTrailingSpace() {
+  const int32_t d = S.DrawCount - 1;
+  TKDDrawLineInfo& last = DI(d);
+  TCustomKDItemInfo* it = Item(last.ItemNo);
+  if (it->StyleNo < 0 || last.Length < 1 || last.BeginsLine) return;
+  const std::string& T = it->TextOrName;
+  const int32_t lastChar = last.Offset - 1 + last.Length - 1;
+  if (lastChar < 0 || lastChar >= static_cast<int32_t>(T.size()) || T[lastChar] != ' ') return;
+  if (last.Length == 1 && d > 0 && DI(d - 1).ItemNo == last.ItemNo) {
+    RemoveJumpAreas(d);
+    Data_.DrawItems.Delete(d);
+    --S.DrawCount;
+  } else {
+    --last.Length;
+    // Measured as painting draws it: the display form of the remaining characters.
+    const int32_t styleNo = it->EffectiveStyleNo(&Style_);
+    const TFontInfo& fi = *Style_.TextStyles->Items(styleNo);
+    TKDFontInfoCacheItem* e = EntryFor(styleNo);
+    if (fi.StyleEx.Contains(kdfsAllCaps)) {
+      const std::string display = DisplayText(T, fi);
+      last.Width = Measure(*e->Canvas, display, last.Offset - 1, last.Length).cx;
+    } else {
+      last.Width = Measure(*e->Canvas, T, last.Offset - 1, last.Length).cx;
+    }
+    RestoreTextStyle(styleNo);
+  }
+  S.SkipSpace = true;
+}
+
+// Whether the 16-bit (little-endian) text of a drawing item ends with a soft hyphen.
+static bool EndsWithWideSoftHyphen(const std::string& T, const TKDDrawLineInfo& d) {
+  const int32_t end = d.Offset - 1 + d.Length;  // byte after the last
+  if (d.Length < 2 || end > static_cast<int32_t>(T.size())) return false;
+  return static_cast<unsigned char>(T[end - 2]) == 0xAD &&
+         static_cast<unsigned char>(T[end - 1]) == 0x00;
+}
+
+int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
+  if (Wrapping && !S.SkipSpace && S.DrawCount > 0) DropTrailingSpace();
+  // A soft hyphen at the end of a wrapped line shows as a dash: the line grows by its width.
+  if (Wrapping && S.DrawCount > 0 && !showSoftHyphens_) {
+    TKDDrawLineInfo& last = DI(S.DrawCount - 1);
+    TCustomKDItemInfo* it = Item(last.ItemNo);
+    if (it->StyleNo >= 0 && it->ItemFlags.Contains(kdifWideText) &&
+        EndsWithWideSoftHyphen(it->TextOrName, last)) {
+      const int32_t styleNo = it->EffectiveStyleNo(&Style_);
+      last.Width += EntryFor(styleNo)->DashWidth;
+      RestoreTextStyle(styleNo);
+    }
+  }
+  FinishTab();
+  const int32_t extra = FinishLine();
+
+  TCustomKDItemInfo* item = Item(i);
+  const TParaInfo& para = *Para_;
+  int32_t lineIndent;
+  if (S.AtParagraphStart) {
+    S.LeftIndent = SX(para.LeftIndent);
+    S.RightIndent = SX(para.RightIndent);
+    lineIndent = (item->HasNewLine() || item->QueryFlag(kdbpOccupiesLine))
+                     ? S.LeftIndent
+                     : SX(para.LeftIndent + para.FirstIndent);
+    if (!item->HasNewLine()) {
+      if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
+      S.PendingDescent += SY(para.SpaceBefore);
+    }
+  } else {
+    lineIndent = S.LeftIndent;
+  }
+  const int32_t W = Wraps(para) ? Data_.TextWidth : Data_.DocumentWidth;
+  S.LineWidth = W - S.RightIndent - lineIndent;
+  S.LineLeft = R_.LeftOffset + lineIndent;
+  S.LineChars = 0;
+  S.HasAbsoluteBoxes = false;
+  if ((IsAtLeast(para) || IsExact(para)) && para.LineSpacing > 0) {
+    const int32_t h = SY(para.LineSpacing);
+    S.SpacingAscent = RoundHalfEven(h * 0.8);
+    S.SpacingDescent = h - S.SpacingAscent;
+  }
+  return extra;
+}
+
+}  // namespace kd

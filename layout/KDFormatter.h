@@ -1,0 +1,142 @@
+// Machinery of one layout pass (private to layout/): the running formatting state and the steps
+// that place items on lines. TCustomKDFormattedData::DoFormat creates one TKDFormatter per
+// layout and runs it; the steps are split over the KDFormat*.cpp files by concern.
+//
+// The vertical model: Y is the baseline of the current line, LineAscent the height above it,
+// PendingDescent the depth below it (plus paragraph spacing gathered for the next line). Text is
+// placed with its top at baseline - (font ascent + VShift), so a positive VShift raises it. A new
+// line's baseline is the old one + PendingDescent + the extra height of the finished line + the
+// new line's ascent.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "layout/CKDFData.h"
+#include "layout/KDFontCache.h"
+#include "style/KDStyle.h"
+
+namespace kd {
+
+// The running state of one pass.
+struct TKDFormatState {
+  int32_t X = 0;               // position on the current line, from its left edge
+  int32_t Y = 0;               // baseline of the current line
+  int32_t PendingDescent = 0;  // depth below the baseline down to the next line's ascent
+  int32_t LineAscent = 0;      // largest ascent above the baseline on the current line
+  bool AtParagraphStart = true;
+  int32_t LineWidth = -1;  // width available to the current line
+  int32_t LineLeft = 0;    // x of the line's left edge: scaled left margin + line indent
+  int32_t DrawCount = 0;   // drawing items made so far (where the next one goes)
+  int32_t VShift = 0;      // vertical shift of the text style in use
+  int32_t LeftIndent = 0, RightIndent = 0;        // scaled indents of the current paragraph
+  int32_t CurStyleNo = -1;                        // style whose font is selected; -1 for none
+  int32_t SpacingAscent = 0, SpacingDescent = 0;  // parts of an at-least / exact line height
+  int32_t LineChars = 0;                          // characters and boxes on the current line
+  int32_t MaxLineChars = 0;                       // MaxLength of the viewer
+  bool FullFormat = false;
+  bool SkipFirstFinish = true;  // the first FinishLine only clears it
+  bool HasAbsoluteBoxes = false;
+  int32_t PendingTab = -1;  // right or centre tab still to be resolved
+  TKDTabAlign PendingTabAlign = kdtaLeft;
+  int32_t PendingTabPos = 0;
+  bool SkipSpace = false;  // a space has just been dropped at a line break
+  TKDFontInfoCache* FontCache = nullptr;
+  TCanvas* Canvas = nullptr;  // canvas with the font of CurStyleNo
+  int32_t TextAscent = 0, TextDescent = 0;
+  bool WordWrapOn = true;
+};
+
+class TKDFormatter {
+ public:
+  TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas, TKDResolution& R,
+               bool FullFormat);
+
+  // Steps 2 to 7 of the layout: the state, the font cache, every item, the last line and the
+  // document height. The caller has cleared the drawing items.
+  void Run();
+
+  TKDFormatState S;
+
+ private:
+  // --- items and text runs (KDFormat.cpp, KDFormatText.cpp)
+  void FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L);
+  void FormatJustifiedText(int32_t i);
+  void FormatTextRun(int32_t i, const std::string& D, int32_t o, int32_t L);
+  // Called when a new line begins; returns the extra height of the finished line.
+  int32_t StartNewLine(int32_t i, bool Wrapping);
+  void DropTrailingSpace();
+  // The fit of L display characters from From for Avail pixels on the current canvas.
+  int32_t Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail, const TParaInfo& Para);
+  TSize Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count);
+
+  // --- fonts: the current text style and its cache entry
+  void SelectTextStyle(int32_t i, int32_t StyleNo);
+  // After an item that leaves the canvas font unknown.
+  void ForgetTextStyle();
+  // The cache entry of another style (its font now selected); RestoreTextStyle(StyleNo) puts
+  // the current style back afterwards.
+  TKDFontInfoCacheItem* EntryFor(int32_t StyleNo);
+  void RestoreTextStyle(int32_t Applied);
+
+  // --- boxes and full-line items (KDFormatBox.cpp)
+  void FormatBoxItem(int32_t i);
+  void FormatFullLineItem(int32_t i);
+  void RaiseLineAscent(int32_t a);
+  bool IsLineRelativeBox(int32_t d) const;
+
+  // --- finishing a line (KDFormatLine.cpp) and right-to-left lines (KDFormatBiDi.cpp)
+  int32_t FinishLine();
+  int32_t AlignAbsoluteItems(int32_t s, int32_t n, const TParaInfo& Para);
+  void ReorderRightToLeft(int32_t s, int32_t n, TKDBiDiMode m);
+
+  // --- tabs (KDFormatTabs.cpp)
+  int32_t TabWidthForDecision(int32_t i);
+  void PlaceTab(int32_t i, TKDDrawLineInfo& DrawItem);
+  void FinishTab();
+
+  // --- shared helpers
+  TCustomKDItemInfo* Item(int32_t i) const { return Data_.ItemAt(i); }
+  const TParaInfo& ParaOf(int32_t i) const { return *Style_.ParaStyles->Items(Item(i)->ParaNo); }
+  TKDDrawLineInfo& DI(int32_t d) const { return *Data_.DrawItems.Items(d); }
+  // Index of the drawing item that begins the line ending with drawing item DrawCount - 1.
+  int32_t CurrentLineStart() const;
+  bool Wraps(const TParaInfo& Para) const {
+    return !Para.Options.Contains(kdpaoNoWrap) && S.WordWrapOn;
+  }
+  static bool IsExact(const TParaInfo& Para) { return Para.LineSpacingType == kdlsLineHeightExact; }
+  static bool IsAtLeast(const TParaInfo& Para) {
+    return Para.LineSpacingType == kdlsLineHeightAtLeast;
+  }
+  // The exact / at-least rule for the depth below the baseline.
+  void ApplySpacingDescent(const TParaInfo& Para);
+  // Appends DrawItem at DrawCount (the item's first drawing item when First); its index.
+  int32_t Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First);
+  // A hypertext area for drawing item d.
+  void AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor);
+  // Removes the areas of drawing item d (d being deleted).
+  void RemoveJumpAreas(int32_t d);
+  int32_t SX(int32_t v) const { return ScaleX(v, R_); }
+  int32_t SY(int32_t v) const { return ScaleY(v, R_); }
+
+  TCustomKDFormattedData& Data_;
+  TKDStyle& Style_;
+  TCanvas& FormatCanvas_;
+  TKDResolution& R_;
+  const TParaInfo* Para_ = nullptr;           // paragraph style of the item being formatted
+  TKDFontInfoCacheItem* curEntry_ = nullptr;  // cache entry of S.CurStyleNo
+  bool showSpecial_ = false;                  // kdoShowSpecialCharacters
+  bool showSoftHyphens_ = false;              // soft hyphens are shown as special characters
+  std::string part_;                          // reused buffer for measuring a line part
+};
+
+// Character classes for reordering right-to-left lines.
+enum TKDCharDirection { kdcdNeutral, kdcdLeftToRight, kdcdRightToLeft };
+// Direction class of the first (Last false) or last character of the bytes Text[From ..
+// From + Count); 16-bit little-endian units when Wide.
+TKDCharDirection CharDirectionAt(const std::string& Text, int32_t From, int32_t Count, bool Last,
+                                 bool Wide);
+TKDCharDirection CharDirectionOf(uint32_t CodePoint);
+
+}  // namespace kd

@@ -1,0 +1,7 @@
+#include "layout/KDSpecialChars.h"
+
+namespace kd {
+
+TKDSpecialCharacters KDVisibleSpecialCharacters{kdscSpace, kdscTab, kdscParagraph, kdscSoftHyphen};
+
+}  // namespace kd
