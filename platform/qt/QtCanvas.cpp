@@ -4,6 +4,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/qt/QtCanvasImpl.h"
@@ -256,9 +257,19 @@ void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   QPainter* p = d_->Begin();
   if (!p) return;
   if (fill) {
-    p->setPen(Qt::NoPen);
-    p->setBrush(MakeBrush(brush_));
-    p->drawEllipse(QRectF(box));
+    // Row spans of the pixels whose centres lie inside the ellipse inscribed in the box (Qt's
+    // aliased ellipses are not symmetric at small sizes).
+    const QBrush brush = MakeBrush(brush_);
+    const double rx = box.width() / 2.0, ry = box.height() / 2.0;
+    const double cx = box.left() + rx, cy = box.top() + ry;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      const double dy = (y + 0.5 - cy) / ry;
+      if (dy * dy > 1) continue;
+      const double half = rx * std::sqrt(1 - dy * dy);
+      const int x0 = static_cast<int>(std::ceil(cx - half - 0.5));
+      const int x1 = static_cast<int>(std::floor(cx + half - 0.5));
+      if (x1 >= x0) p->fillRect(QRect(x0, y, x1 - x0 + 1, 1), brush);
+    }
   }
   if (outline) {
     ApplyPenMode(*p, pen_.Mode);

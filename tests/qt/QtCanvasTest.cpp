@@ -171,6 +171,18 @@ TEST(QtCanvasTest, OutlinesAndLinesCoverExactPixels) {
        ".####.\n"
        "......\n"
        "......\n"},
+      {"filled ellipse without outline",
+       [](TCanvas& c) {
+         c.Pen().Style = psClear;
+         c.Brush().Color = clBlack;
+         c.Ellipse(0, 0, 6, 4);
+       },
+       ".####.\n"
+       "######\n"
+       "######\n"
+       ".####.\n"
+       "......\n"
+       "......\n"},
       {"origin moves drawing",
        [](TCanvas& c) {
          c.SetOrigin({2, 3});
