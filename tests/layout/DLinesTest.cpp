@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/CKDData.h"
+#include "document/KDItem.h"
 #include "layout/DLines.h"
 
 namespace kd {
@@ -119,6 +121,56 @@ TEST(DrawLines, EmptyAndSingleLine) {
   GetLineRange(noStart, 1, first, last);
   EXPECT_EQ(0, first);
   EXPECT_EQ(1, last);
+}
+
+// Two items: "héllo wörld" (text, 13 bytes) and a picture named "pic". Drawing items: 0 shows
+// "héllo " (bytes 1..7), 1 shows "wörld" (bytes 8..13), 2 the picture.
+class DrawItemText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text.StyleNo = 0;
+    picture.StyleNo = -3;
+    items.AddObject("h\xC3\xA9llo w\xC3\xB6rld", &text);
+    items.AddObject("pic", &picture);
+    auto add = [&](int32_t itemNo, int32_t offset, int32_t length) {
+      auto d = std::make_unique<TKDDrawLineInfo>(0, 0, 10, 10, itemNo, true);
+      d->Offset = offset;
+      d->Length = length;
+      lines.Add(std::move(d));
+    };
+    add(0, 1, 7);
+    add(0, 8, 6);
+    add(1, 0, 0);
+  }
+  TKDTextItemInfo text{nullptr};
+  TKDNonTextItemInfo picture{nullptr};
+  TKDItemList items;
+  TKDDrawLines lines;
+};
+
+TEST_F(DrawItemText, WholeAndPartialTexts) {
+  EXPECT_EQ("h\xC3\xA9llo ", lines.GetDrawItemText(0, items));
+  EXPECT_EQ("w\xC3\xB6rld", lines.GetDrawItemText(1, items));
+  EXPECT_EQ("", lines.GetDrawItemText(2, items));  // a picture has no text, whatever its name
+
+  struct {
+    const char* Name;
+    int32_t D, Count, From;
+    const char* Expected;
+  } const cases[] = {
+      {"middle", 1, 2, 2, "\xC3\xB6"},
+      {"count past the end stops at the drawing item's end", 1, 50, 4, "rld"},
+      {"from the last character", 0, 9, 7, " "},
+      {"count cutting a character takes it whole", 0, 2, 1, "h\xC3\xA9"},
+      {"from inside a character starts after it", 0, 2, 3, "ll"},
+      {"from past the end", 1, 3, 7, ""},
+      {"count 0", 1, 0, 1, ""},
+      {"from 0", 1, 3, 0, ""},
+      {"non-text", 2, 5, 1, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.Expected, lines.GetDrawItemSubText(c.D, items, c.Count, c.From)) << c.Name;
+  EXPECT_THROW(lines.GetDrawItemText(3, items), EListError);
 }
 
 }  // namespace
