@@ -303,6 +303,42 @@ TEST(BitmapTest, GraphicFactoryAndPicture) {
   EXPECT_EQ(changes, 2);
 }
 
+// A stand-in codec: the "file" is "IMG" followed by width and height digits.
+TEST(BitmapTest, EncodedImagesGoThroughTheCodec) {
+  TImageCodec codec;
+  codec.Decode = [](const std::string& data, TBitmap& out) {
+    if (data.size() != 5 || data.compare(0, 3, "IMG") != 0) return false;
+    out.SetSizeAndFormat(data[3] - '0', data[4] - '0', pf32bit);
+    return true;
+  };
+  codec.Encode = [](const TBitmap& in, std::string& data) {
+    data = "IMG" + std::to_string(in.Width()) + std::to_string(in.Height());
+    return true;
+  };
+  SetImageCodec("PNG", codec);
+
+  TPngImage png;
+  std::istringstream good("IMG32");
+  png.LoadFromStream(good);
+  EXPECT_EQ(png.Width(), 3);
+  EXPECT_EQ(png.Height(), 2);
+  std::istringstream bad("JUNK!");
+  EXPECT_THROW(png.LoadFromStream(bad), EInvalidGraphic);
+  EXPECT_EQ(png.Width(), 3) << "unchanged after bad data";
+  std::ostringstream out;
+  png.SaveToStream(out);
+  EXPECT_EQ(out.str(), "IMG32") << "the file is written back as read";
+
+  TBitmap bmp(4, 1, pf24bit);
+  png.Assign(bmp);  // encoded through the codec
+  EXPECT_EQ(png.Data(), "IMG41");
+  std::unique_ptr<TGraphic> copy = png.Clone();
+  EXPECT_EQ(copy->Width(), 4);
+  TJPEGImage jpeg;  // no JPEG codec installed
+  std::istringstream any("IMG11");
+  EXPECT_THROW(jpeg.LoadFromStream(any), EInvalidGraphic);
+}
+
 TEST(BitmapTest, FontSizeHeightAndLogicalFont) {
   TFont f;
   EXPECT_EQ(f.Height(), -13);
