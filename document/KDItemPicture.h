@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/KDItemBase.h"
 
@@ -47,10 +48,18 @@ class TKDRectItemInfo : public TKDNonTextItemInfo {
   // An optional VAlign (low 8 bits of one number); the end of the text gives VAlign 0. Fails,
   // leaving the item and P unchanged, when the number cannot be read.
   bool ParseKDFHeaderTail(const char*& P, TCustomKDData* Data) override;
+  // KDF property lines: those of every non-text item, then "vshift", "vshiftabs" and
+  // "spacing" where they differ from their defaults.
+  int32_t KDFPropertyLineCount() const override;
+  void WriteKDFPropertyLines(std::ostream& Stream) const override;
   // 1 VShift, 2 VShiftAbs (non-zero sets it, reads back 0 or 1), 9 Spacing (negative -> 0);
   // others as the non-text item.
   bool WriteIntProperty(uint8_t No, int32_t Value) override;
   bool ReadIntProperty(uint8_t No, int32_t& Value) const override;
+
+ protected:
+  // The property lines this class adds (without line ends).
+  std::vector<std::string> OwnKDFPropertyLines() const;
 };
 
 // A picture (kind -3).
@@ -106,6 +115,10 @@ class TKDGraphicItemInfo : public TKDRectItemInfo {
   // 2 AltText, 3 SourceFileName; others fail.
   bool WriteTextProperty(uint8_t No, const std::string& Value) override;
   bool ReadTextProperty(uint8_t No, std::string& Value) const override;
+  // KDF property lines: those of the rect item, then the picture's settings that differ from
+  // their defaults, the transparency of a transparent bitmap, the file name and the alt text.
+  int32_t KDFPropertyLineCount() const override;
+  void WriteKDFPropertyLines(std::ostream& Stream) const override;
 
   // Writes Graphic as an RTF picture group using the document's RTF options.
   void WriteRTF(std::ostream& Stream, const std::string& Path, TCustomKDData* Data, int32_t ItemNo,
@@ -127,6 +140,7 @@ class TKDGraphicItemInfo : public TKDRectItemInfo {
                         TCustomKDData* Data) override;
 
  protected:
+  std::vector<std::string> OwnKDFPropertyLines() const;
   // The graphic that painting shows: PaletteCopy when present, else Graphic.
   const TGraphic* GraphicToDraw() const { return PaletteCopy ? PaletteCopy.get() : Graphic.get(); }
 };

@@ -420,6 +420,51 @@ TEST(PictureHeaderTail, VAlign) {
   EXPECT_EQ(tail, "3");
 }
 
+TEST(PicturePropertyLines, OrderDefaultsAndRoundTrip) {
+  auto item = Picture(2, 2);
+  EXPECT_EQ(item->KDFPropertyLineCount(), 0);
+  item->Spacing = 0;
+  item->DisplayWidth = 40;
+  std::ostringstream two;
+  item->WriteKDFPropertyLines(two);
+  EXPECT_EQ(two.str(), "spacing=0\r\nwidth=40\r\n");
+  EXPECT_EQ(item->KDFPropertyLineCount(), 2);
+
+  item->Unremovable = true;
+  item->VShift = -3;
+  item->VShiftAbs = true;
+  item->Resizable = false;
+  item->DisplayHeight = 9;
+  item->MinHeightOnPage = 5;
+  item->NoHTMLSize = true;
+  item->AnimationInterval = 100;
+  auto* bmp = static_cast<TBitmap*>(item->Graphic.get());
+  bmp->SetTransparent(true);
+  bmp->SetTransparentColor(clLime);
+  item->SourceFileName = "a.bmp";
+  item->AltText = "two\r\nlines";
+  std::ostringstream all;
+  item->WriteKDFPropertyLines(all);
+  EXPECT_EQ(all.str(),
+            "unremovable=1\r\nvshift=-3\r\nvshiftabs=1\r\nspacing=0\r\nresizable=0\r\n"
+            "width=40\r\nheight=9\r\nminheightonpage=5\r\nnohtmlsize=1\r\nainterval=100\r\n"
+            "transparent=1\r\ntmode=1\r\ntcolor=65280\r\nfilename=a.bmp\r\n"
+            "alt=two\x01\x02lines\r\n");
+  EXPECT_EQ(item->KDFPropertyLineCount(), 15);
+
+  // Reading the lines back into a fresh picture gives the same lines.
+  auto back = Picture(2, 2);
+  std::istringstream in(all.str());
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    back->ParsePropertyLine(line, false);
+  }
+  EXPECT_EQ(back->AltText, "two\r\nlines");
+  std::ostringstream again;
+  back->WriteKDFPropertyLines(again);
+  EXPECT_EQ(again.str(), all.str());
+}
+
 // ---------------------------------------------------------------------------
 // RTF.
 
