@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "layout/KDFontCache.h"
 #include "layout/KDMeasure.h"
 #include "platform/qt/QtCanvas.h"
+#include "style/KDStyle.h"
 
 #ifdef KD_HAVE_BENCHMARK
 namespace {
@@ -96,6 +98,27 @@ void BM_TextExtentFit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.size()));
 }
 
+// Switching between two text styles through a font cache, as formatting does at every style
+// change: then one measurement of a short run in the style. Argument: 1 fast cache, 0 low
+// resource.
+void BM_FontCacheSwitch(benchmark::State& state) {
+  TCanvas& canvas = Bench().Canvas();
+  TKDStyle sheet(nullptr);
+  while (sheet.TextStyles->Count() < 2) sheet.TextStyles->Add();
+  sheet.TextStyles->Items(1)->FontName = "Times New Roman";
+  sheet.TextStyles->Items(1)->Style = TFontStyles{fsBold};
+  std::unique_ptr<TKDFontInfoCache> cache =
+      CreateFontInfoCache(state.range(0) != 0, nullptr, &canvas, &canvas, &sheet);
+  const std::string word = "measure";
+  int32_t style = 0;
+  for (auto _ : state) {
+    cache->LastStyleNo = style;
+    style = 1 - style;
+    TKDFontInfoCacheItem* e = cache->GetEntry(style);
+    benchmark::DoNotOptimize(e->Canvas->TextExtent(word));
+  }
+}
+
 void Runs(benchmark::internal::Benchmark* b) {
   for (int64_t kind : {0, 1})
     for (int64_t bytes : {16, 80, 400, 4000}) b->Args({bytes, kind});
@@ -107,6 +130,7 @@ void Runs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_TextExtent)->Apply(Runs);
 BENCHMARK(BM_FitChars)->Apply(Runs);
 BENCHMARK(BM_TextExtentFit)->Apply(Runs);
+BENCHMARK(BM_FontCacheSwitch)->Arg(1)->Arg(0)->ArgName("fast");
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
