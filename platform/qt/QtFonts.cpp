@@ -173,7 +173,6 @@ int32_t EmFor(const QFont& base, int32_t height) {
 }  // namespace
 
 TQtFont::TQtFont(const TFont& f) {
-  small_.fill(-1);
   const TFontRequest r = RequestOf(f);
   font_ = BaseFont(r);
   em_ = EmFor(font_, r.Height);
@@ -247,30 +246,32 @@ int32_t TQtFont::Scale(int32_t fontUnits) const {
   return unitsPerEm_ > 0 ? MulDiv(fontUnits, em_, unitsPerEm_) : 0;
 }
 
-uint32_t TQtFont::Glyph(char32_t c) const {
-  if (!raw_.isValid()) return 0;
+TQtFont::TCharInfo TQtFont::Measure(char32_t c) const {
+  TCharInfo info;
+  info.Advance = 0;
+  if (c < 0x20 || c == 0x7F) return info;
   QString s;
   AppendUtf16(s, c);
-  const QList<quint32> g = raw_.glyphIndexesForString(s);
-  return g.size() == 1 ? g[0] : 0;
-}
-
-int32_t TQtFont::Measure(char32_t c) const {
-  if (c < 0x20 || c == 0x7F) return 0;
-  if (uint32_t g = Glyph(c)) {
-    const QList<QPointF> adv = raw_.advancesForGlyphIndexes(QList<quint32>{g});
-    if (adv.size() == 1) return static_cast<int32_t>(std::lround(adv[0].x()));
+  if (raw_.isValid()) {
+    const QList<quint32> g = raw_.glyphIndexesForString(s);
+    if (g.size() == 1 && g[0] != 0) {
+      const QList<QPointF> adv = raw_.advancesForGlyphIndexes(g);
+      if (adv.size() == 1) {
+        info.Glyph = g[0];
+        info.Advance = static_cast<int32_t>(std::lround(adv[0].x()));
+        return info;
+      }
+    }
   }
-  QString s;
-  AppendUtf16(s, c);
-  return static_cast<int32_t>(std::lround(QFontMetricsF(font_).horizontalAdvance(s)));
+  info.Advance = static_cast<int32_t>(std::lround(QFontMetricsF(font_).horizontalAdvance(s)));
+  return info;
 }
 
-int32_t TQtFont::Advance(char32_t c) {
+const TQtFont::TCharInfo& TQtFont::Info(char32_t c) {
   if (c < small_.size()) {
-    int32_t& a = small_[c];
-    if (a < 0) a = Measure(c);
-    return a;
+    TCharInfo& info = small_[c];
+    if (info.Advance < 0) info = Measure(c);
+    return info;
   }
   auto it = large_.find(c);
   if (it == large_.end()) it = large_.emplace(c, Measure(c)).first;

@@ -42,10 +42,10 @@ class TQtFont {
   const QFont& Font() const { return font_; }
   const QRawFont& Raw() const { return raw_; }
   // Integer advance of a character in pixels (control characters advance 0).
-  int32_t Advance(char32_t c);
+  int32_t Advance(char32_t c) { return Info(c).Advance; }
   // Glyph of c in the primary face, 0 when the face has none (then the character is drawn as
   // text so that Qt's fallback fonts apply).
-  uint32_t Glyph(char32_t c) const;
+  uint32_t Glyph(char32_t c) { return Info(c).Glyph; }
 
   const TTextMetric& Metrics() const { return metrics_; }
   int32_t Ascent() const { return metrics_.tmAscent; }
@@ -59,9 +59,14 @@ class TQtFont {
   int32_t UnderlineTop = 0, UnderlineSize = 1, StrikeTop = 0, StrikeSize = 1;
 
  private:
+  struct TCharInfo {
+    int32_t Advance = -1;  // -1: not measured yet
+    uint32_t Glyph = 0;
+  };
+  const TCharInfo& Info(char32_t c);
+  TCharInfo Measure(char32_t c) const;
   void ReadTables();
   int32_t Scale(int32_t fontUnits) const;
-  int32_t Measure(char32_t c) const;
 
   QFont font_;
   QRawFont raw_;
@@ -71,8 +76,8 @@ class TQtFont {
   // Font tables of scalable faces (empty otherwise).
   QByteArray os2_, post_, head_;
   int32_t unitsPerEm_ = 0;
-  std::array<int32_t, 256> small_;  // advances of code points below 256, -1 until measured
-  std::unordered_map<char32_t, int32_t> large_;
+  std::array<TCharInfo, 256> small_;  // code points below 256
+  std::unordered_map<char32_t, TCharInfo> large_;
 };
 
 // The realised font of a description (same description, same object).
