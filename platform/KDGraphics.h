@@ -61,7 +61,9 @@ class TFont : public TPersistent {
   TFontPitch Pitch() const { return pitch_; }
   void SetPitch(TFontPitch p);
   int32_t PixelsPerInch() const { return ppi_; }
-  void SetPixelsPerInch(int32_t ppi);  // keeps Size, recomputes nothing else
+  // Changes only how Size and Height convert: Height (what canvases realise) stays, so Size
+  // reads differently afterwards; set the Size again to get that size at the new resolution.
+  void SetPixelsPerInch(int32_t ppi);
 
   bool HasLogFont() const { return hasLogFont_; }
   const TLogFont& LogFont() const { return logFont_; }
