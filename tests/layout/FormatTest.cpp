@@ -1,0 +1,206 @@
+// Breaking text into lines on the fixed-metrics canvas: 6 pixels a character, lines 13 high
+// (ascent 10, descent 3), margins 5.
+#include "tests/layout/FormatFixture.h"
+
+namespace kd {
+namespace {
+
+using FormatTest = FormatFixture;
+
+// Text width for n characters between the default margins.
+int32_t ClientForChars(int32_t n) { return 10 + 6 * n; }
+
+TEST_F(FormatTest, EmptyDocumentHasMarginsOnly) {
+  data.View.MinTextWidth = 400;
+  Format();
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(data.DocumentHeight, 10);
+  EXPECT_EQ(data.DocumentWidth, 400);  // MinTextWidth beats the client width (300)
+  EXPECT_EQ(data.TextWidth, 400);
+  EXPECT_EQ(data.View.ScrollWidth, 410);
+  EXPECT_EQ(data.View.ScrollHeight, 10);
+  EXPECT_EQ(data.LastFormattedItemNo, -1);
+  EXPECT_EQ(data.GetFirstVisibleItem(), -1);
+}
+
+TEST_F(FormatTest, FirstLineStartsBelowSpaceBeforeAndDocumentEndsBelowSpaceAfter) {
+  Para(0).SpaceBefore = 7;
+  Para(0).SpaceAfter = 4;
+  Text("abc");
+  Format();
+  EXPECT_EQ(Dump(), "|5,12 18x13 0:1+3");
+  // bottom margin 5 + baseline 22 + descent 3 + SpaceAfter 4
+  EXPECT_EQ(data.DocumentHeight, 34);
+  EXPECT_EQ(data.ItemAt(0)->FirstDrawItemNo, 0);
+  EXPECT_EQ(data.LastFormattedItemNo, 0);
+}
+
+TEST_F(FormatTest, ParagraphsStackWithSpaceAfterAndSpaceBefore) {
+  Para(2).SpaceBefore = 6;
+  Para(0).SpaceAfter = 2;
+  Text("ab", 0, 0);
+  Text("cd", 0, 2);
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 12x13 0:1+2 |5,26 12x13 1:1+2");  // 18 + 2 + 6
+  EXPECT_EQ(data.DocumentHeight, 44);
+}
+
+TEST_F(FormatTest, LongWordIsCutAfterTheCharactersThatFit) {
+  data.View.ClientWidth = ClientForChars(4);
+  Text("abcdefghij");
+  Format();
+  EXPECT_EQ(Lines(), "abcd|efgh|ij");
+  EXPECT_EQ(Dump(), "|5,5 24x13 0:1+4 |5,18 24x13 0:5+4 |5,31 12x13 0:9+2");
+}
+
+TEST_F(FormatTest, WidthBelowOneCharacterStillPlacesOneCharacterPerLine) {
+  // 40 points: 53 pixels high, 26 a character; the minimal width of text is 20.
+  style.TextStyles->Items(0)->Size = 40;
+  data.View.ClientWidth = 12;
+  Text("abc");
+  Format();
+  EXPECT_EQ(data.TextWidth, 20);
+  EXPECT_EQ(Lines(), "a|b|c");
+  EXPECT_EQ(Dump(), "|5,5 26x53 0:1+1 |5,58 26x53 0:2+1 |5,111 26x53 0:3+1");
+}
+
+TEST_F(FormatTest, BreakSpaceIsNeitherAtTheLineEndNorAtTheNextStart) {
+  data.View.ClientWidth = ClientForChars(12);
+  Text("hello world this is a test of the breaking");
+  Format();
+  EXPECT_EQ(Lines(), "hello world|this is a|test of the|breaking");
+  // Offsets skip exactly the dropped spaces.
+  EXPECT_EQ(Dump(), "|5,5 66x13 0:1+11 |5,18 54x13 0:13+9 |5,31 66x13 0:23+11 |5,44 48x13 0:35+8");
+}
+
+TEST_F(FormatTest, OnlyTheBreakSpaceIsDropped) {
+  // The break is at the last space that fits; the space before it stays on the line.
+  data.View.ClientWidth = ClientForChars(5);
+  Text("abcd  efg");
+  Format();
+  EXPECT_EQ(Lines(), "abcd |efg");
+  EXPECT_EQ(D(1).Offset, 7);
+}
+
+TEST_F(FormatTest, TrailingSpaceOfPreviousItemIsDroppedWhenTheNextItemWraps) {
+  data.View.ClientWidth = ClientForChars(6);
+  Text("ab");
+  Joined("cd ");
+  Joined("efgh");
+  Format();
+  EXPECT_EQ(Lines(), "ab~cd|efgh");
+  EXPECT_EQ(D(1).Length, 2);
+  EXPECT_EQ(D(1).Width, 12);  // shrunk by the space
+  EXPECT_EQ(Dump(), "|5,5 12x13 0:1+2 17,5 12x13 1:1+2 |5,18 24x13 2:1+4");
+}
+
+TEST_F(FormatTest, TrailingSpaceStaysOnADrawingItemThatBeginsItsLine) {
+  data.View.ClientWidth = ClientForChars(6);
+  Text("abc ");
+  Joined("defgh");
+  Format();
+  EXPECT_EQ(Lines(), "abc |defgh");
+}
+
+TEST_F(FormatTest, JoinedItemsShareTheLineWhileTheyFit) {
+  Text("ab ", 0);
+  Joined("cd", 1);  // bold heading style: same fixed metrics
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 18x13 0:1+3 23,5 12x13 1:1+2");
+}
+
+TEST_F(FormatTest, MaxLengthLimitsCharactersPerLine) {
+  data.View.MaxLength = 3;
+  Text("abcdef");
+  Format();
+  EXPECT_EQ(Lines(), "abc|def");
+  EXPECT_EQ(Dump(), "|5,5 18x13 0:1+3 |5,18 18x13 0:4+3");
+}
+
+TEST_F(FormatTest, WordWrapOffKeepsTheParagraphOnOneLineAndWidensTheDocument) {
+  data.View.WordWrap = false;
+  Text(std::string(100, 'x') + " " + std::string(20, 'y'));
+  Text("z");
+  Format();
+  EXPECT_EQ(Lines(), std::string(100, 'x') + " " + std::string(20, 'y') + "|z");
+  EXPECT_EQ(data.DocumentWidth, 121 * 6);
+  EXPECT_EQ(data.TextWidth, 121 * 6);
+  EXPECT_EQ(data.View.ScrollWidth, 10 + 121 * 6);
+}
+
+TEST_F(FormatTest, NoWrapParagraphUsesTheDocumentWidth) {
+  Para(2).Options.Include(kdpaoNoWrap);
+  Para(2).LeftIndent = 4;
+  data.View.ClientWidth = ClientForChars(5);
+  data.View.MaxTextWidth = 30;
+  Text("aaa bbb", 0, 0);  // wraps in the text width of 5 characters
+  Text("cccccccc", 0, 2);
+  Format();
+  EXPECT_EQ(Lines(), "aaa|bbb|cccccccc");
+  EXPECT_EQ(data.DocumentWidth, 4 + 48);  // indent + the whole text
+  EXPECT_EQ(data.TextWidth, 30);
+}
+
+TEST_F(FormatTest, IndentsShapeTheLines) {
+  Para(0).LeftIndent = 12;
+  Para(0).RightIndent = 6;
+  Para(0).FirstIndent = 18;
+  data.View.ClientWidth = ClientForChars(10);  // 60 wide; first line 24, others 42
+  Text("aa bbb ccc ddd eee");
+  Format();
+  EXPECT_EQ(Lines(), "aa|bbb ccc|ddd eee");
+  EXPECT_EQ(D(0).Left, 5 + 30);
+  EXPECT_EQ(D(1).Left, 5 + 12);
+}
+
+TEST_F(FormatTest, ForcedLineStartsWithoutFirstIndentAndParagraphSpacing) {
+  Para(0).FirstIndent = 12;
+  Para(0).SpaceBefore = 10;
+  Text("ab");
+  data.AppendTextRun("cd", 0, 0);
+  data.ItemAt(1)->SetNewLine(true);
+  Format();
+  EXPECT_EQ(Dump(), "|17,15 12x13 0:1+2 |5,28 12x13 1:1+2");
+}
+
+TEST_F(FormatTest, EmptyTextItemGetsADrawingItemOfDashHeight) {
+  Text("");
+  Text("ab");
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 0x13 0:1+0 |5,18 12x13 1:1+2");
+  EXPECT_EQ(data.ItemAt(0)->FirstDrawItemNo, 0);
+  EXPECT_EQ(data.ItemAt(1)->FirstDrawItemNo, 1);
+}
+
+TEST_F(FormatTest, JustifiedParagraphMakesOneDrawingItemPerWordRun) {
+  Para(0).Alignment = kdaJustify;
+  data.View.ClientWidth = ClientForChars(7);
+  Text("aa bb cc dd ");
+  Format();
+  // Runs "aa", " bb", " cc", " dd", " "; the run that ends a wrapped line keeps no space and
+  // the lone trailing space run before a break is deleted.
+  EXPECT_EQ(Lines(), "aa~ bb|cc~ dd~ ");
+  EXPECT_EQ(Dump(),
+            "|5,5 12x13 0:1+2 17,5 18x13 0:3+3 |5,18 12x13 0:7+2 17,18 18x13 0:9+3 35,18 6x13 "
+            "0:12+1");
+}
+
+TEST_F(FormatTest, MultiByteCharactersAreNeverCut) {
+  data.View.ClientWidth = ClientForChars(4);
+  Text("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6");  // five two-byte characters
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 24x13 0:1+8 |5,18 6x13 0:9+2");
+}
+
+TEST_F(FormatTest, AllCapsIsMeasuredInItsDisplayForm) {
+  style.TextStyles->Items(0)->StyleEx.Include(kdfsAllCaps);
+  data.View.ClientWidth = ClientForChars(4);
+  Text("ab c");
+  Joined("def");
+  Format();
+  EXPECT_EQ(Lines(), "ab c|def");  // item text stays as it is; widths are those of capitals
+  EXPECT_EQ(D(0).Width, 24);
+}
+
+}  // namespace
+}  // namespace kd
