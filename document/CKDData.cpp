@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "document/KDItemBreak.h"
 #include "style/KDStyle.h"
 
 namespace kd {
@@ -208,6 +209,20 @@ void TCustomKDData::AppendItem(const std::string& Name, std::unique_ptr<TCustomK
   std::string text = Name;
   Add(text, std::move(Item));
 }
+
+void TCustomKDData::AppendLine(uint8_t Thickness, uint8_t LineStyle, TColor Color, TKDTag Tag) {
+  auto item = std::make_unique<TKDBreakItemInfo>(this);
+  item->Thickness = Thickness;
+  item->LineStyle = LineStyle;
+  item->BreakColor = Color;
+  item->SetJoinsPrevious(false);
+  item->ParaNo = 0;
+  item->Tag = Tag;
+  std::string text;
+  Add(text, std::move(item));
+}
+
+void TCustomKDData::AppendDefaultLine(TKDTag Tag) { AppendLine(1, 0, clNone, Tag); }
 
 void TCustomKDData::RemoveItems(int32_t StartNo, int32_t Count) {
   const int32_t total = ItemList.Count();
