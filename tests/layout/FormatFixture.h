@@ -73,11 +73,12 @@ class FormatFixture : public ::testing::Test {
 
   // "left,top wxh item:offset+length" per drawing item, "|" before those that begin a line,
   // " a=N b=N" for SpaceAbove / SpaceBelow.
-  std::string Dump() const {
+  std::string Dump() const { return Dump(0, Count()); }
+  std::string Dump(int32_t from, int32_t to) const {
     std::ostringstream out;
-    for (int32_t i = 0; i < Count(); ++i) {
+    for (int32_t i = from; i < to; ++i) {
       const TKDDrawLineInfo& d = D(i);
-      if (i > 0) out << ' ';
+      if (i > from) out << ' ';
       if (d.BeginsLine) out << '|';
       out << d.Left << ',' << d.Top << ' ' << d.Width << 'x' << d.Height << ' ' << d.ItemNo << ':'
           << d.Offset << '+' << d.Length;
