@@ -79,7 +79,7 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
     }
     const TKDDrawLineInfo& head = *items[i];
     if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
-      last = std::min(last, i);
+      last = std::min(last, i - 1);
       return;
     }
     // The paragraph's drawing items: up to the next one that starts a paragraph.
