@@ -114,6 +114,12 @@ TEST_F(BreakPaint, StylesAndThicknesses) {
        2,
        {kBlank, kBlank, Span(Repeat("xx..", 28) + ".."), Span(Repeat("xx..", 28) + ".."), kBlank,
         kBlank, kBlank}},
+      // Circles of diameter 4 every 8 pixels while a whole one fits before the end.
+      {"dotted 4: circles",
+       kdbsDotted,
+       4,
+       {kBlank, Span(Repeat(".xx.....", 30)), Span(Repeat("xxxx....", 30)),
+        Span(Repeat("xxxx....", 30)), Span(Repeat(".xx.....", 30)), kBlank, kBlank}},
       {"dashed 1: 2 on, 1 off",
        kdbsDashed,
        1,
