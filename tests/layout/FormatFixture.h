@@ -29,6 +29,13 @@ class TTestBox : public TKDRectItemInfo {
   }
   int32_t BoxWidth() const override { return width_; }
   int32_t BoxHeight() const override { return height_; }
+  // The box asks for Offset pixels of space before it.
+  void FitDocumentWidth(int32_t, TKDDrawLineInfo*, bool, bool, int32_t& Shift, int32_t& Descent,
+                        const TKDResolution*, TCustomKDData*, TCanvas*, bool) override {
+    Shift = Offset;
+    Descent = 1;
+  }
+  int32_t Offset = 0;
 
  private:
   int32_t width_, height_;
