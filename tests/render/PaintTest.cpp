@@ -41,6 +41,11 @@ class TProbeItem : public TKDNonTextItemInfo {
     if (!Error.empty()) throw EKeldocError(Error);
     Painted.push_back({X, Y, State});
   }
+  bool RenderToBitmap(TBitmap& Bitmap, bool, TControl*, TKDDrawLineInfo*, int32_t Part,
+                      int32_t) override {
+    Rendered.push_back({Bitmap.Width(), Bitmap.Height(), Part});
+    return true;
+  }
   int32_t PictureWidth(TKDStyle*) const override { return 10; }
   int32_t PictureHeight(TKDStyle*) const override { return 8; }
   int32_t SpacingX() const override { return 1; }
@@ -51,6 +56,10 @@ class TProbeItem : public TKDNonTextItemInfo {
     TKDPaintStates states;
   };
   std::vector<Call> Painted;
+  struct Render {
+    int32_t width, height, part;
+  };
+  std::vector<Render> Rendered;  // the bitmap size and part of each RenderToBitmap
   bool Hypertext = false;
   std::string Error;  // thrown by PaintAt when not empty
 };
@@ -336,6 +345,41 @@ TEST_F(PaintTest, NonTextPaintStates) {
     EXPECT_TRUE(st.Contains(kdpsDocFlag)) << c.name;
     EXPECT_FALSE(st.Contains(kdpsShowSpecial)) << c.name;
   }
+}
+
+// When printing, items that ask for it render into a bitmap of their picture size, drawn at
+// their content's corner; on the screen they paint themselves.
+TEST_F(PaintTest, PrintingPaintsItemsThroughBitmaps) {
+  Text("ab");
+  TProbeItem& probe = Probe();
+  Draw(0, 5, 5, true, 1, 2);
+  Draw(1, 17, 5, false);
+  data.PaintDrawItems(canvas, Rect(0, 0, 300, 200), 0, 0, true, false, false, false);
+  EXPECT_TRUE(probe.Painted.empty());
+  ASSERT_EQ(probe.Rendered.size(), 1u);
+  EXPECT_EQ(probe.Rendered[0].width, 10);
+  EXPECT_EQ(probe.Rendered[0].height, 8);
+  EXPECT_EQ(probe.Rendered[0].part, -1) << "the whole item";
+  EXPECT_EQ(LogWith("StretchDraw"),
+            (std::vector<std::string>{"StretchDraw 18,6,28,14 TBitmap 10x8"}));
+
+  Paint();
+  ASSERT_EQ(probe.Painted.size(), 1u);
+  EXPECT_FALSE(probe.Painted[0].states.Contains(kdpsPrinting));
+}
+
+// A right-to-left item whose canvas cannot place characters draws its selection the ordinary
+// way.
+TEST_F(PaintTest, BidiSelectionFallsBackWithoutCharacterPlacement) {
+  RecordTextCalls();
+  sheet.ParaStyles->Items(0)->BiDiMode = kdbdRightToLeft;
+  Draw(Text("abcdef"), 10, 5, true, 1, 6);
+  Select(0, 2, 0, 4);
+  Paint();
+  ASSERT_EQ(calls.size(), 2u) << Describe(calls);
+  EXPECT_EQ(calls[1].s, "bc");
+  EXPECT_EQ(calls[1].left, 16);
+  EXPECT_TRUE(calls[1].states.Contains(kdtsSelected));
 }
 
 // A hovered jump gets kdtsHover in its text and text-background calls under the same rule.
