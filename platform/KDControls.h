@@ -60,6 +60,18 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crHandPoint = -21, crSizeAll = -22;
 
 // ---------------------------------------------------------------------------
+// Window creation parameters (the platform's style bits the controls ask for).
+
+enum TBorderStyle { bsNone, bsSingle };
+constexpr uint32_t WS_BORDER = 0x00800000u, WS_VSCROLL = 0x00200000u, WS_HSCROLL = 0x00100000u,
+                   WS_CLIPCHILDREN = 0x02000000u;
+constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200u, WS_EX_LEFTSCROLLBAR = 0x00004000u;
+struct TCreateParams {
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Scroll bars.
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
@@ -77,13 +89,21 @@ enum TScrollCode {
 };
 struct TScrollInfo {
   int32_t Min = 0, Max = 0;
-  int32_t Page = 0;  // a page larger than the range (Max - Min + 1) hides the bar
+  int32_t Page = 0;  // a page larger than Max - Min hides the bar
   int32_t Pos = 0;
   friend bool operator==(const TScrollInfo&, const TScrollInfo&) = default;
 };
-// The platform's scroll-bar rule: the position is clamped to Min .. max(Min, Max - Page + 1).
+// The platform's scroll-bar rule: the position is clamped to
+// Min .. max(Min, Max - max(Page - 1, 0)), so the last page is a full one.
 int32_t ClampScrollPos(const TScrollInfo& si, int32_t pos);
+// What a host stores when it is given si: Max at least Min, Page within 0 .. Max - Min + 1 and
+// the position clamped.
+TScrollInfo NormalizeScrollInfo(const TScrollInfo& si);
+// Whether a bar with these values is shown: a range of one position or less, or a page larger
+// than Max - Min, hides it.
+bool ScrollBarShown(const TScrollInfo& si);
 
+class TControl;
 class TWinControl;
 
 // ---------------------------------------------------------------------------
@@ -115,13 +135,30 @@ class TKDWindowHost {
   virtual void ShowHint(const std::string& text, TPoint screenPos) = 0;
   // Recreates the native window (border or reading-order changes).
   virtual void RecreateWindow() = 0;
+  // A canvas for measuring outside paint (fonts, text extents), valid while the host lives.
+  virtual TCanvas* Canvas() = 0;
+  // The control's creation parameters (border, client edge, scroll-bar side), given when the
+  // host is attached and again whenever the window is re-created.
+  virtual void ApplyCreateParams(const TCreateParams& params) { (void)params; }
+  // Child controls (TControl children of the hosted control) were added or removed, or one of
+  // them moved or changed size.
+  virtual void ChildrenChanged() {}
+  virtual void ChildBoundsChanged(TControl* child) { (void)child; }
+  // The control let go of the host (AttachHost(nullptr) or its destruction): the host must not
+  // call it any more.
+  virtual void ControlDetached() {}
 };
 
 // Per-user and system settings the controls read.
 struct TKDSystemSettings {
-  // Lines per wheel notch; WHEEL_PAGESCROLL means one page per notch; -1 when unreadable.
+  // Lines per wheel notch; WHEEL_PAGESCROLL (negative read as a signed value) means one page
+  // per notch. When the setting cannot be read, WheelScrollLinesReadable is false.
   int32_t WheelScrollLines = 3;
   bool WheelScrollLinesReadable = true;
+  // The platform draws controls with the sunken client edge rather than a plain border.
+  bool NewStyleControls = true;
+  // The screen is palette-based (never here; tests switch it on to reach the palette paths).
+  bool ScreenIsPaletteBased = false;
   // The keyboard state: true when the key (VK_SHIFT, VK_LBUTTON, ...) is down.
   std::function<bool(uint16_t vk)> KeyDown;
 };
@@ -171,6 +208,7 @@ class TControl : public TComponent {
   TFont font_;
 
  private:
+  friend class TWinControl;
   TWinControl* parent_ = nullptr;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
@@ -187,7 +225,9 @@ class TWinControl : public TControl {
   // The window: none until a host is attached (HandleAllocated false).
   TKDWindowHost* Host() const { return host_; }
   bool HandleAllocated() const { return host_ != nullptr; }
-  // Attaches the window and runs CreateWnd; nullptr runs DestroyWnd and detaches.
+  // Attaches the window and runs CreateWnd; nullptr runs DestroyWnd and detaches. A control
+  // destroyed while attached tells its host (ControlDetached) without running DestroyWnd, so a
+  // derived control whose DestroyWnd does work detaches in its own destructor.
   void AttachHost(TKDWindowHost* host);
 
   int32_t ClientWidth() const override;
@@ -195,6 +235,21 @@ class TWinControl : public TControl {
 
   int32_t ControlCount() const { return static_cast<int32_t>(controls_.size()); }
   TControl* Controls(int32_t i) const { return controls_.at(static_cast<size_t>(i)); }
+  // The visible child whose bounds contain the client point (the last one inserted wins), or
+  // nullptr.
+  TControl* ControlAtPos(TPoint p) const;
+  // Draws a three-dimensional border (on by default); a change tells Ctl3DChanged.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
+  // The window's creation parameters; derived controls add their bits.
+  virtual void CreateParams(TCreateParams& params) const { (void)params; }
+  // Re-creates the window: DestroyWnd, the host's RecreateWindow and ApplyCreateParams, then
+  // CreateWnd. Nothing without a window.
+  void RecreateWnd();
+  // The palette the window realises (0: none).
+  virtual HPALETTE GetPalette() const { return 0; }
+  // Hosts paint through this: it makes canvas the control's canvas during WMPaint.
+  void PaintWindow(TCanvas& canvas, const TRect& clip);
   bool TabStop = false;
   int32_t TabOrder = -1;
   bool Focused() const { return host_ && host_->Focused(); }
@@ -224,6 +279,9 @@ class TWinControl : public TControl {
   std::function<void(TObject*)> OnDblClick, OnEnter, OnExit;
   std::function<void(TObject*, uint16_t&key, TShiftState)> OnKeyDown, OnKeyUp;
   std::function<void(TObject*, char& key)> OnKeyPress;
+  // wheelDelta: 120 per notch, positive when the wheel turns up (away from the user).
+  std::function<void(TObject*, TShiftState, int32_t wheelDelta, TPoint, bool& handled)>
+      OnMouseWheel;
   std::function<void(TObject*, TShiftState, TPoint, bool&handled)> OnMouseWheelDown, OnMouseWheelUp;
   std::function<void(TObject*, TPoint, bool& handled)> OnContextPopup;
 
@@ -240,8 +298,12 @@ class TWinControl : public TControl {
   virtual void WMMouseUp(TMouseButton b, TShiftState s, int32_t x, int32_t y);
   virtual void WMDblClick(TShiftState s, int32_t x, int32_t y);
   virtual void WMMouseLeave() {}
-  // Returns true when the wheel was handled.
-  virtual bool WMMouseWheel(int32_t notches, TShiftState s, TPoint p);  // notches > 0: down
+  // Returns true when the wheel was handled. Raises OnMouseWheel; unless that handles it, calls
+  // DoMouseWheelDown (notches > 0) or DoMouseWheelUp once per notch. p is in client pixels.
+  virtual bool WMMouseWheel(int32_t notches, TShiftState s, TPoint p);
+  // One notch: raise OnMouseWheelDown / OnMouseWheelUp and answer whether it was handled.
+  virtual bool DoMouseWheelDown(TShiftState s, TPoint p);
+  virtual bool DoMouseWheelUp(TShiftState s, TPoint p);
   virtual void WMKeyDown(uint16_t& key, TShiftState s);
   virtual void WMKeyUp(uint16_t& key, TShiftState s);
   virtual void WMChar(char& key);
@@ -264,10 +326,17 @@ class TWinControl : public TControl {
     (void)key;
     return false;
   }
+  // The system asks the window to realise its palette / another window changed the palette.
+  virtual void WMQueryNewPalette() {}
+  virtual void WMPaletteChanged() {}
 
  protected:
   virtual void CreateWnd() {}
   virtual void DestroyWnd() {}
+  virtual void Ctl3DChanged() {}
+  // The canvas painting currently uses, else the host's measuring canvas (nullptr without a
+  // window).
+  TCanvas* CurrentCanvas() const;
   friend class TControl;
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
@@ -275,6 +344,8 @@ class TWinControl : public TControl {
 
  private:
   TKDWindowHost* host_ = nullptr;
+  TCanvas* paintCanvas_ = nullptr;
+  bool ctl3D_ = true;
   std::vector<TControl*> controls_;  // not owned (owned through TComponent ownership)
 };
 
@@ -283,6 +354,9 @@ class TCustomControl : public TWinControl {
  public:
   using TWinControl::TWinControl;
   const char* ClassName() const override { return "TCustomControl"; }
+  // The paint canvas during WMPaint, else a measuring canvas of the window; nullptr without a
+  // window.
+  TCanvas* Canvas() const { return CurrentCanvas(); }
 };
 
 // A popup menu of commands (the viewer only needs to know whether one exists and to show it).
