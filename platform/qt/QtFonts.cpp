@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 namespace kd::qt {
 
@@ -107,6 +106,22 @@ struct TFontRequest {
   int32_t Weight = 400;
   bool Italic = false, Underline = false, StrikeOut = false, Fixed = false;
   uint8_t Charset = DEFAULT_CHARSET;
+  bool operator==(const TFontRequest&) const = default;
+};
+
+// Font switches are frequent while formatting (one per style change), so the cache key is the
+// request itself with a cheap hash rather than a formatted string.
+struct TFontRequestHash {
+  size_t operator()(const TFontRequest& r) const noexcept {
+    size_t h = std::hash<std::string>()(r.Family);
+    auto mix = [&h](uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<uint32_t>(r.Height));
+    mix(static_cast<uint32_t>(r.Width));
+    mix(static_cast<uint32_t>(r.Weight));
+    mix((r.Italic ? 1u : 0u) | (r.Underline ? 2u : 0u) | (r.StrikeOut ? 4u : 0u) |
+        (r.Fixed ? 8u : 0u) | (static_cast<uint32_t>(r.Charset) << 8));
+    return h;
+  }
 };
 
 TFontRequest RequestOf(const TFont& f) {
@@ -134,13 +149,6 @@ TFontRequest RequestOf(const TFont& f) {
   }
   if (r.Family.empty()) r.Family = r.Fixed ? "Courier New" : "Arial";
   return r;
-}
-
-std::string KeyOf(const TFontRequest& r) {
-  std::ostringstream k;
-  k << r.Family << '\x1f' << r.Height << ',' << r.Width << ',' << r.Weight << ',' << r.Italic
-    << r.Underline << r.StrikeOut << r.Fixed << ',' << int(r.Charset);
-  return k.str();
 }
 
 QFont BaseFont(const TFontRequest& r) {
@@ -300,10 +308,11 @@ bool TQtFont::OutlineMetrics(TOutlineTextMetric& otm) const {
 
 TQtFont& RealiseFont(const TFont& f) {
   // Held for the whole process: canvases keep pointers to realised fonts.
-  static auto* cache = new std::unordered_map<std::string, std::unique_ptr<TQtFont>>();
-  const std::string key = KeyOf(RequestOf(f));
+  static auto* cache =
+      new std::unordered_map<TFontRequest, std::unique_ptr<TQtFont>, TFontRequestHash>();
+  TFontRequest key = RequestOf(f);
   auto it = cache->find(key);
-  if (it == cache->end()) it = cache->emplace(key, std::make_unique<TQtFont>(f)).first;
+  if (it == cache->end()) it = cache->emplace(std::move(key), std::make_unique<TQtFont>(f)).first;
   return *it->second;
 }
 
