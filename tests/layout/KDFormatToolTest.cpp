@@ -1,0 +1,103 @@
+// The kdformat tool: the committed example description gives the committed JSON on the
+// fixed-metrics canvas, and bad descriptions are reported with their place and exit status 2.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs kdformat with args (no shell); its standard error goes to errFile. Returns the exit
+// status, or -1 when it did not exit normally.
+int RunTool(const std::vector<std::string>& args, const std::string& errFile) {
+  std::vector<char*> argv;
+  std::string tool = KD_KDFORMAT;
+  argv.push_back(tool.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string TempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr ? dir : "/tmp") + "/kdformat-test-" + std::to_string(getpid()) +
+         "-" + name;
+}
+
+TEST(KDFormatToolTest, ExampleGivesTheCommittedJson) {
+  const std::string examples = std::string(KD_SOURCE_DIR) + "/tools/kdformat/examples/";
+  const std::string out = TempPath("sample.json"), err = TempPath("sample.err");
+  ASSERT_EQ(RunTool({"--metrics", "fixed", "--output", out, examples + "sample.kdd"}, err), 0)
+      << ReadFile(err);
+  const std::string expected = ReadFile(examples + "sample.fixed.json");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ReadFile(out), expected) << "actual result left in " << out;
+  if (ReadFile(out) == expected) std::remove(out.c_str());
+  std::remove(err.c_str());
+}
+
+struct TBadCase {
+  const char* Name;
+  const char* Description;
+  const char* Message;  // expected after "FILE:"
+};
+
+TEST(KDFormatToolTest, BadDescriptionsAreReportedWithTheirPlace) {
+  const TBadCase cases[] = {
+      {"unknown keyword", "text \"a\"\nparagraph \"b\"\n", "2:1: unknown keyword \"paragraph\""},
+      {"unknown setting", "Colour = 3\n", "1:1: unknown setting \"Colour\""},
+      {"bad number", "ClientWidth = wide\n", "1:15: ClientWidth: number expected"},
+      {"open text", "text \"abc\n", "1:6: text not closed by '\"'"},
+      {"bad escape", "text \"a\\qb\"\n", "1:8: unknown escape \\q"},
+      {"first item joined", "text \"a\" joined\n", "1:1: the first item starts the document"},
+      {"unknown option", "Options = [kdoNoSuchThing]\n", "1:12: Options: unknown option"},
+      {"missing picture", "picture \"no-such-file.png\"\n", "1:9: picture \"no-such-file.png\""},
+  };
+  const std::string file = TempPath("bad.kdd"), err = TempPath("bad.err");
+  for (const TBadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(file, std::ios::binary) << c.Description;
+    EXPECT_EQ(RunTool({"--metrics", "fixed", file}, err), 2);
+    const std::string message = ReadFile(err);
+    EXPECT_NE(message.find(file + ":" + c.Message), std::string::npos) << message;
+  }
+  std::remove(file.c_str());
+  std::remove(err.c_str());
+}
+
+TEST(KDFormatToolTest, BadArgumentsExitWithTwo) {
+  const std::string err = TempPath("args.err");
+  EXPECT_EQ(RunTool({"--metrics", "exact", "x.kdd"}, err), 2);
+  EXPECT_EQ(RunTool({"--frobnicate", "x.kdd"}, err), 2);
+  EXPECT_EQ(RunTool({}, err), 2);
+  EXPECT_EQ(RunTool({"/no/such/description.kdd"}, err), 2);
+  std::remove(err.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// kdformat: formats a document description and prints what the formatter made of it.
+//
+//   kdformat [--metrics fixed|qt] [--output FILE] DESCRIPTION
+//
+// The description (tools/README.md) gives the viewer settings and the items. The result, as
+// JSON on standard output (or FILE): DocumentWidth, TextWidth, DocumentHeight, the drawing
+// items and the hypertext areas. --metrics fixed measures on the fixed-metrics canvas of the
+// tests (every character of a font h pixels high advances h / 2); the default measures with
+// real fonts on the Qt canvas. A bad description gets a message "FILE:LINE:COLUMN: ..." and exit
+// status 2; bad arguments also exit with 2.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/CKDFData.h"
+#include "platform/qt/QtCanvas.h"
+#include "style/KDStyle.h"
+#include "tests/support/FixedCanvas.h"
+#include "tools/kdformat/KDDescription.h"
+
+namespace {
+
+struct TArguments {
+  std::string Metrics = "qt";
+  std::string Output;
+  std::string Description;
+};
+
+// One command-line option: its name, whether it takes a value, and what it sets.
+struct TOption {
+  const char* Name;
+  const char* ValueName;  // nullptr: a switch without value
+  const char* Help;
+  std::function<bool(TArguments&, const std::string&)> Apply;  // false: the value is invalid
+};
+
+const std::vector<TOption>& Options() {
+  static const std::vector<TOption> options = {
+      {"--metrics", "fixed|qt", "text measurement: the fixed-metrics canvas or real fonts",
+       [](TArguments& a, const std::string& v) {
+         a.Metrics = v;
+         return v == "fixed" || v == "qt";
+       }},
+      {"--output", "FILE", "write the JSON to FILE instead of standard output",
+       [](TArguments& a, const std::string& v) {
+         a.Output = v;
+         return !v.empty();
+       }},
+  };
+  return options;
+}
+
+void Usage(std::ostream& out) {
+  out << "usage: kdformat [options] DESCRIPTION\n";
+  for (const TOption& o : Options())
+    out << "  " << o.Name << (o.ValueName ? std::string(" ") + o.ValueName : "") << "\n      "
+        << o.Help << "\n";
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "kdformat: " << message << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TArguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      const std::string name = a.substr(0, a.find('='));
+      const TOption* option = nullptr;
+      for (const TOption& o : Options())
+        if (name == o.Name) option = &o;
+      if (option == nullptr) {
+        Usage(std::cerr);
+        return Fail("unknown option " + a);
+      }
+      std::string value;
+      if (option->ValueName != nullptr) {
+        if (a.find('=') != std::string::npos)
+          value = a.substr(a.find('=') + 1);
+        else if (i + 1 < argc)
+          value = argv[++i];
+        else
+          return Fail(std::string(option->Name) + " needs a value (" + option->ValueName + ")");
+      }
+      if (!option->Apply(args, value))
+        return Fail(std::string("bad value for ") + option->Name + ": " + value);
+      continue;
+    }
+    if (!args.Description.empty()) return Fail("only one description can be formatted");
+    args.Description = a;
+  }
+  if (args.Description.empty()) {
+    Usage(std::cerr);
+    return 2;
+  }
+
+  std::ifstream in(args.Description, std::ios::binary);
+  if (!in) return Fail("cannot read " + args.Description);
+  std::ostringstream text;
+  text << in.rdbuf();
+
+  // Qt is needed for the image codecs in every case, and for the fonts of the Qt canvas. No
+  // window is ever shown.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QGuiApplication app(qtArgc, qtArgv);
+  kd::qt::Install();
+
+  kd::TKDStyle style(nullptr);
+  kd::TCustomKDFormattedData data;
+  try {
+    kd::ReadDescription(args.Description, text.str(), data, style);
+  } catch (const kd::EDescriptionError& e) {
+    std::cerr << args.Description << ":" << e.Line << ":" << e.Column << ": " << e.what() << "\n";
+    return 2;
+  }
+
+  kd::TBitmap target(1, 1, kd::pf32bit);
+  std::unique_ptr<kd::TCanvas> canvas;
+  if (args.Metrics == "fixed")
+    canvas = std::make_unique<kd::TFixedCanvas>();
+  else
+    canvas = std::make_unique<kd::TQtCanvas>(target);
+  data.View.FormatCanvas = canvas.get();
+  try {
+    data.DoFormat(false, true, true, nullptr);
+  } catch (const std::exception& e) {
+    return Fail(std::string("formatting failed: ") + e.what());
+  }
+
+  const std::string json = kd::FormatResultJson(data);
+  if (args.Output.empty()) {
+    std::cout << json;
+    return std::cout.good() ? 0 : 1;
+  }
+  std::ofstream out(args.Output, std::ios::binary);
+  out << json;
+  if (!out) return Fail("cannot write " + args.Output);
+  return 0;
+}
