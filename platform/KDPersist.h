@@ -118,7 +118,9 @@ class TComponent : public TPersistent {
 
   TComponent* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
-  void SetName(const std::string& name) { name_ = name; }
+  // Virtual so that a component can react to being named (the viewer reads design-time
+  // defaults then).
+  virtual void SetName(const std::string& name) { name_ = name; }
   TComponentState ComponentState() const { return state_; }
   // Puts the component and every component it owns into (or out of) the designing state.
   void SetDesigning(bool on);

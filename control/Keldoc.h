@@ -1,0 +1,290 @@
+// The hypertext viewer control.
+//
+// An application places a TKeldoc in a window, assigns Style (a TKDStyle it owns elsewhere),
+// fills the document with AppendTextRun / AppendItem / AppendDefaultLine and calls
+// FormatDocument. The control then shows the document formatted to its width over its
+// background, scrolls it (scroll bars, wheel, keys), formats it again when it is resized and
+// keeps the view where it was.
+//
+// The control holds settings, events and window plumbing; formatting, painting and input
+// interpretation live in its document data (TKeldocKDData, control/KDKDData.h), which reads the
+// settings back from here. Nothing is ever formatted automatically after appending, and
+// nothing at all is formatted while the component is being designed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/KDKDData.h"
+#include "control/KDScroll.h"
+#include "control/KDViewerTypes.h"
+#include "document/KDOptions.h"
+#include "render/KDBack.h"
+
+namespace kd {
+
+class TCustomKeldoc;
+class TKDStyle;
+class TCustomKDInfo;
+class TCustomKDItemInfo;
+
+// --- Event types (Sender first).
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TJumpEvent = std::function<void(TObject* Sender, int32_t id)>;
+using TKDMouseMoveEvent = std::function<void(TObject* Sender, int32_t id)>;
+using TKDMouseEvent = std::function<void(TCustomKeldoc* Sender, TMouseButton Button,
+                                         TShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y)>;
+using TKDDblClickEvent =
+    std::function<void(TCustomKeldoc* Sender, const std::string& ClickedWord, int32_t Style)>;
+using TKDRightClickEvent = std::function<void(TCustomKeldoc* Sender, const std::string& ClickedWord,
+                                              int32_t Style, int32_t X, int32_t Y)>;
+using TKDPaintEvent = std::function<void(TCustomKeldoc* Sender, TCanvas& Canvas, bool Prepaint)>;
+using TKDItemHintEvent = std::function<void(TCustomKeldoc* Sender, TCustomKDData* KDData,
+                                            int32_t ItemNo, std::string& HintText)>;
+using TKDCheckpointVisibleEvent =
+    std::function<void(TCustomKeldoc* Sender, TCheckpointData CheckpointData)>;
+using TKDURLNeededEvent = std::function<void(TCustomKeldoc* Sender, int32_t id, std::string& url)>;
+using TKDAddStyleEvent = std::function<void(TCustomKeldoc* Sender, TCustomKDInfo* StyleInfo)>;
+using TKDControlActionEvent = std::function<void(
+    TCustomKeldoc* Sender, TKDControlAction ControlAction, int32_t ItemNo, TControl*& ctrl)>;
+using TKDItemActionEvent =
+    std::function<void(TCustomKeldoc* Sender, TKDItemAction ItemAction, TCustomKDItemInfo* Item,
+                       std::string& Text, TCustomKDData* KDData)>;
+// The handler hands over a graphic it created (or leaves gr empty).
+using TKDFPictureNeededEvent = std::function<void(TCustomKeldoc* Sender, const std::string& Name,
+                                                  int32_t Tag, std::unique_ptr<TGraphic>& gr)>;
+using TKDFControlNeededEvent = std::function<void(TCustomKeldoc* Sender, const std::string& Name,
+                                                  int32_t Tag, TControl*& ctrl)>;
+using TKDFImageListNeededEvent =
+    std::function<void(TCustomKeldoc* Sender, int32_t ImageListTag, TCustomImageList*& il)>;
+using TKDReadHyperlink = std::function<void(
+    TCustomKeldoc* Sender, const std::string& Target, const std::string& Extras,
+    TKDLoadFormat DocFormat, int32_t& StyleNo, int32_t& ItemTag, std::string& ItemName)>;
+using TKDWriteHyperlink =
+    std::function<void(TCustomKeldoc* Sender, int32_t id, TCustomKDData* KDData, int32_t ItemNo,
+                       TKDSaveFormat SaveFormat, std::string& Target, std::string& Extras)>;
+using TKDSaveComponentToFileEvent =
+    std::function<void(TCustomKeldoc* Sender, const std::string& Path, TPersistent* SaveMe,
+                       TKDSaveFormat SaveFormat, std::string& OutStr)>;
+using TKDSaveItemToFileEvent = std::function<void(
+    TCustomKeldoc* Sender, const std::string& Path, TCustomKDData* KDData, int32_t ItemNo,
+    TKDSaveFormat SaveFormat, bool Unicode, std::string& OutStr, bool& DoDefault)>;
+using TKDSaveRTFExtraEvent =
+    std::function<void(TCustomKeldoc* Sender, TKDRTFSaveArea Area, TObject* Obj, int32_t Index1,
+                       int32_t Index2, bool InStyleSheet, std::string& RTFCode)>;
+using TKDSaveHTMLExtraEvent = std::function<void(TCustomKeldoc* Sender, TKDHTMLSaveArea Area,
+                                                 bool CSSVersion, std::string& HTMLCode)>;
+using TKDHTMLSaveImageEvent = std::function<void(
+    TCustomKeldoc* Sender, TCustomKDData* KDData, int32_t ItemNo, const std::string& Path,
+    TColor BackgroundColor, std::string& Location, bool& DoDefault)>;
+using TKDSaveImageEvent2 = std::function<void(
+    TCustomKeldoc* Sender, TGraphic* Graphic, TKDSaveFormat SaveFormat, const std::string& Path,
+    const std::string& ImagePrefix, int32_t& ImageSaveNo, std::string& Location, bool& DoDefault)>;
+using TKDImportPictureEvent =
+    std::function<void(TCustomKeldoc* Sender, const std::string& Location, int32_t Width,
+                       int32_t Height, std::unique_ptr<TGraphic>& Graphic)>;
+using TKDProgressEvent = std::function<void(TCustomKeldoc* Sender, TKDLongOperation Operation,
+                                            TKDProgressStage Stage, uint8_t PercentDone)>;
+
+// The version text and the address the design text shows (settings of the build).
+extern const char* const KDVersionText;
+extern const char* const KDSiteAddress;
+
+class TCustomKeldoc : public TKDScroller {
+ public:
+  explicit TCustomKeldoc(TComponent* owner);
+  ~TCustomKeldoc() override;
+  const char* ClassName() const override { return "TCustomKeldoc"; }
+
+  // --- Document -------------------------------------------------------------------------------
+
+  // The document data (owned for the viewer's whole life).
+  TKeldocKDData& KDData() const { return *data_; }
+
+  // Formats the whole document anew for the current width, then repaints when
+  // kdoFormatInvalidate is on. Nothing happens without a Style or while designing.
+  void FormatDocument();
+  // DropFormatting, then the data's clearing: the selection is cleared (OnSelect), the
+  // formatting is dropped and every item is deleted.
+  void ClearDocument();
+  // Appending never formats; call FormatDocument afterwards.
+  void AppendTextRun(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
+  void AppendItem(const std::string& Name, std::unique_ptr<TCustomKDItemInfo> Item);
+  void AppendDefaultLine();
+  // Clears the selection and raises OnSelect.
+  void ClearSelection();
+  // Copies the selection to the clipboard (the platform's copy request runs it too).
+  bool CopySelection();
+
+  // The colour painted behind the document: Color, else the style sheet's Color, else the
+  // platform's window colour.
+  TColor EffectiveColor() const;
+
+  // --- Published properties -------------------------------------------------------------------
+
+  TKDStyle* Style() const { return style_; }
+  // Does not re-format; repaints while designing or with kdoFormatInvalidate.
+  virtual void SetStyle(TKDStyle* Value);
+  TKDOptions Options = KDDefaultOptions;
+  bool AllowSelection() const { return Options.Contains(kdoAllowSelection); }
+  void SetAllowSelection(bool v) { Options.Set(kdoAllowSelection, v); }
+  bool SingleClick() const { return Options.Contains(kdoSingleClick); }
+  void SetSingleClick(bool v) { Options.Set(kdoSingleClick, v); }
+  // Color (inherited field): clNone here means the style sheet's colour.
+  // The background picture and its placement. After changing the bitmap in place, call
+  // BackgroundChanged.
+  TBitmap& BackgroundBitmap() const { return *background_->Image; }
+  void SetBackgroundBitmap(const TBitmap* Value);  // copies; nullptr empties it
+  TBackgroundStyle BackgroundStyle() const { return background_->Style; }
+  void SetBackgroundStyle(TBackgroundStyle Value);
+  void BackgroundChanged();
+  TKDBackground& Background() const { return *background_; }
+  int32_t LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
+  int32_t MinTextWidth = 0, MaxTextWidth = 0;
+  int32_t MaxLength = 0;
+  bool WordWrap = true;
+  TTextLayout VAlign = tlTop;
+  std::string Delimiters = KDDefaultDelimiters;
+  // The cursor over the document where no jump or item asks for another (not the window's).
+  TCursor Cursor = crDefault;
+  int32_t FirstJumpNo() const { return data_->FirstJumpNo; }
+  void SetFirstJumpNo(int32_t v) { data_->FirstJumpNo = v; }
+  TKDTabNavigationType TabNavigation() const { return data_->TabNavigation; }
+  void SetTabNavigation(TKDTabNavigationType v) { data_->TabNavigation = v; }
+  TCPEventKind CPEventKind = cpeNone;
+  TKDFOptions KDFOptions = KDDefaultKDFOptions;
+  TKDFReaderStyleMode KDFTextStylesReadMode = kdf_sInsertMerge;
+  TKDFReaderStyleMode KDFParaStylesReadMode = kdf_sInsertMerge;
+  TKDRTFOptions RTFOptions = KDDefaultRTFOptions;
+  // Created on first read; setting copies Value's settings (nullptr frees them).
+  virtual TKDRTFReaderProperties* RTFReadProperties();
+  void SetRTFReadProperties(const TKDRTFReaderProperties* Value);
+  bool HasRTFReadProperties() const { return rtfReadProperties_ != nullptr; }
+
+  // --- Unpublished state ---------------------------------------------------------------------
+
+  TKDControlFlags ControlFlags = KDDefaultControlFlags;
+  TKDFWarnings KDFWarnings;
+  std::vector<std::string>& DocProperties() const { return *docProperties_; }
+  bool AutoScrollTimerActive = false;
+  int32_t AutoScrollDY = 0;  // vertical autoscroll step, vertical units
+  int32_t AutoScrollDX = 0;  // horizontal autoscroll step, pixels
+  static constexpr int32_t AutoScrollTimerId = 1;
+  static constexpr int32_t AutoScrollInterval = 100;  // milliseconds
+
+  // --- Events ---------------------------------------------------------------------------------
+
+  TJumpEvent OnJump;
+  TKDMouseMoveEvent OnKDMouseMove;
+  TKDMouseEvent OnKDMouseDown, OnKDMouseUp;
+  TKDDblClickEvent OnKDDblClick;
+  TKDRightClickEvent OnKDRightClick;
+  TNotifyEvent OnSelect, OnCopy;
+  TKDPaintEvent OnPaint;
+  TKDItemHintEvent OnItemHint;
+  TKDCheckpointVisibleEvent OnCheckpointVisible;
+  TKDURLNeededEvent OnURLNeeded;
+  TKDAddStyleEvent OnAddStyle;
+  TKDControlActionEvent OnControlAction;
+  TKDItemActionEvent OnItemAction;
+  TKDFPictureNeededEvent OnKDFPictureNeeded;
+  TKDFControlNeededEvent OnKDFControlNeeded;
+  TKDFImageListNeededEvent OnKDFImageListNeeded;
+  TKDReadHyperlink OnReadHyperlink;
+  TKDWriteHyperlink OnWriteHyperlink;
+  TKDSaveComponentToFileEvent OnSaveComponentToFile;
+  TKDSaveItemToFileEvent OnSaveItemToFile;
+  TKDSaveRTFExtraEvent OnSaveRTFExtra;
+  TKDSaveHTMLExtraEvent OnSaveHTMLExtra;
+  TKDHTMLSaveImageEvent OnHTMLSaveImage;
+  TKDSaveImageEvent2 OnSaveImage2;
+  TKDImportPictureEvent OnImportPicture;
+  TKDProgressEvent OnProgress;
+
+  // --- Overridable operations ----------------------------------------------------------------
+
+  // Stops the autoscroll timer and drops the formatting result (drawing items, jump areas,
+  // hover and keyboard focus).
+  virtual void DropFormatting();
+  // Refreshes the window when asked with true.
+  virtual void RefreshHook(bool Refresh);
+  // The document data the viewer makes; called once, by the constructor, so an override in a
+  // derived class is not reached (construct the derived data in that class instead).
+  virtual std::unique_ptr<TKeldocKDData> DocumentDataClass();
+
+  // Replays a pointer move at the cursor when the cursor is inside the client area, so hover
+  // and a dragged selection follow the content after scrolling.
+  void UpdateHoverAtCursor();
+  // Raises OnCheckpointVisible for the checkpoint the view now shows, per CPEventKind.
+  void CheckVisibleCheckpoint();
+
+  // Naming: a viewer newly placed while designing takes its defaults from the per-user
+  // settings store (key "Software\TKeldoc") the first time it is named.
+  void SetName(const std::string& Name) override;
+  // Reads the design-time defaults from an open settings key.
+  void ReadDesignTimeDefaults(TKDSettingsStore& Store);
+
+  // --- Scroller overrides
+  void SetVertUnitSize(int32_t Value) override;
+  void AfterVertScroll() override;
+  void AfterHorzScroll() override;
+  void ResetScrollPosition() override;
+  void InitScrollRanges() override;
+  void UpdatePalette() override;
+  void SetBiDiMode(TKDBiDiMode Value) override;
+
+  // --- Window and input events
+  void WMPaint(TCanvas& Canvas, const TRect& Clip) override;
+  void WMSize() override;
+  void WMMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void WMMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void WMMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void WMDblClick(TShiftState Shift, int32_t X, int32_t Y) override;
+  void WMMouseLeave() override;
+  void WMTimer(int32_t Id) override;
+  void WMKeyDown(uint16_t& Key, TShiftState Shift) override;
+  void WMSetFocus() override;
+  void WMKillFocus() override;
+  void WMContextMenu(TPoint P) override;
+  bool WantsKey(uint16_t Key) const override;
+  // The platform's clipboard copy request.
+  void WMCopy() { CopySelection(); }
+  void Loaded() override;
+
+  // The design text painted while designing, and the text shown without a Style.
+  std::string DesignText() const;
+  std::string NoStyleText() const;
+
+ protected:
+  void DestroyWnd() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void StartAutoScrollTimer();
+  void StopAutoScrollTimer();
+  void SetAutoScrollSteps(int32_t X, int32_t Y);
+  // Repaints when the style sheet's selection colours differ between active and inactive.
+  void RepaintForFocusChange();
+  void PaintDesignText(TCanvas& Canvas, const TRect& Clip, const std::string& Text);
+  void ShowPopupMenu(int32_t X, int32_t Y);
+  void ResizeFormat();
+  bool Designing() const { return ComponentState().Contains(csDesigning); }
+
+  std::unique_ptr<TKeldocKDData> data_;
+  std::unique_ptr<TKDBackground> background_;
+  std::unique_ptr<std::vector<std::string>> docProperties_;
+  std::unique_ptr<TKDRTFReaderProperties> rtfReadProperties_;
+  TKDStyle* style_ = nullptr;  // not owned
+};
+
+// The viewer as placed in windows: TCustomKeldoc with its properties published.
+class TKeldoc : public TCustomKeldoc {
+ public:
+  using TCustomKeldoc::TCustomKeldoc;
+  const char* ClassName() const override { return "TKeldoc"; }
+};
+
+}  // namespace kd
