@@ -1,13 +1,15 @@
 // kdformat: formats a document description and prints what the formatter made of it.
 //
-//   kdformat [--metrics fixed|qt] [--output FILE] DESCRIPTION
+//   kdformat [--metrics fixed|qt] [--output FILE] [--png FILE [--client WxH] [--scroll X,Y]]
+//            DESCRIPTION
 //
 // The description (tools/README.md) gives the viewer settings and the items. The result, as
 // JSON on standard output (or FILE): DocumentWidth, TextWidth, DocumentHeight, the drawing
 // items and the hypertext areas. --metrics fixed measures on the fixed-metrics canvas of the
 // tests (every character of a font h pixels high advances h / 2); the default measures with
-// real fonts on the Qt canvas. A bad description gets a message "FILE:LINE:COLUMN: ..." and exit
-// status 2; bad arguments also exit with 2.
+// real fonts on the Qt canvas. --png also paints the view (client area, scrolled to X,Y) with
+// the Qt canvas into a PNG file, over the background the description sets. A bad description gets a
+// message "FILE:LINE:COLUMN: ..." and exit status 2; bad arguments also exit with 2.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
 #include "tools/kdformat/KDDescription.h"
+#include "tools/kdformat/KDPaintView.h"
 
 namespace {
 
@@ -32,7 +35,22 @@ struct TArguments {
   std::string Metrics = "qt";
   std::string Output;
   std::string Description;
+  std::string Png;
+  int32_t ClientWidth = -1, ClientHeight = -1;  // -1: the description's client size
+  int32_t ScrollX = 0, ScrollY = 0;
 };
+
+// Two non-negative numbers separated by sep ("292x315", "0,120").
+bool ParsePair(const std::string& v, char sep, int32_t& a, int32_t& b) {
+  const size_t p = v.find(sep);
+  if (p == std::string::npos || p == 0 || p + 1 >= v.size()) return false;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (i != p && (v[i] < '0' || v[i] > '9')) return false;
+  if (p > 6 || v.size() - p - 1 > 6) return false;  // at most 999999 pixels
+  a = std::stoi(v.substr(0, p));
+  b = std::stoi(v.substr(p + 1));
+  return true;
+}
 
 // One command-line option: its name, whether it takes a value, and what it sets.
 struct TOption {
@@ -54,6 +72,18 @@ const std::vector<TOption>& Options() {
          a.Output = v;
          return !v.empty();
        }},
+      {"--png", "FILE", "also paint the view with the Qt canvas into the PNG file FILE",
+       [](TArguments& a, const std::string& v) {
+         a.Png = v;
+         return !v.empty();
+       }},
+      {"--client", "WxH", "the client size to format and paint for (default: the description's)",
+       [](TArguments& a, const std::string& v) {
+         return ParsePair(v, 'x', a.ClientWidth, a.ClientHeight) && a.ClientWidth > 0 &&
+                a.ClientHeight > 0;
+       }},
+      {"--scroll", "X,Y", "the scroll position of the painted view in pixels (default 0,0)",
+       [](TArguments& a, const std::string& v) { return ParsePair(v, ',', a.ScrollX, a.ScrollY); }},
   };
   return options;
 }
@@ -109,6 +139,8 @@ int main(int argc, char** argv) {
     Usage(std::cerr);
     return 2;
   }
+  if (!args.Png.empty() && args.Metrics != "qt")
+    return Fail("--png paints with real fonts and needs --metrics qt");
 
   std::ifstream in(args.Description, std::ios::binary);
   if (!in) return Fail("cannot read " + args.Description);
@@ -124,12 +156,20 @@ int main(int argc, char** argv) {
   kd::qt::Install();
 
   kd::TKDStyle style(nullptr);
-  kd::TCustomKDFormattedData data;
+  kd::TKDViewData data;
   try {
-    kd::ReadDescription(args.Description, text.str(), data, style);
+    kd::TKDBackgroundSettings background;
+    const std::string rest = kd::ExtractBackgroundSettings(text.str(), background);
+    kd::ReadDescription(args.Description, rest, data, style);
+    kd::ApplyBackgroundSettings(background, args.Description, data);
   } catch (const kd::EDescriptionError& e) {
     std::cerr << args.Description << ":" << e.Line << ":" << e.Column << ": " << e.what() << "\n";
     return 2;
+  }
+
+  if (args.ClientWidth > 0) {
+    data.View.ClientWidth = args.ClientWidth;
+    data.View.ClientHeight = args.ClientHeight;
   }
 
   kd::TBitmap target(1, 1, kd::pf32bit);
@@ -148,10 +188,15 @@ int main(int argc, char** argv) {
   const std::string json = kd::FormatResultJson(data);
   if (args.Output.empty()) {
     std::cout << json;
-    return std::cout.good() ? 0 : 1;
+    if (!std::cout.good()) return 1;
+  } else {
+    std::ofstream out(args.Output, std::ios::binary);
+    out << json;
+    if (!out) return Fail("cannot write " + args.Output);
   }
-  std::ofstream out(args.Output, std::ios::binary);
-  out << json;
-  if (!out) return Fail("cannot write " + args.Output);
+  if (!args.Png.empty()) {
+    const std::string error = kd::PaintViewToPng(data, args.ScrollX, args.ScrollY, args.Png);
+    if (!error.empty()) return Fail(error);
+  }
   return 0;
 }
