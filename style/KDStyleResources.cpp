@@ -84,17 +84,21 @@ std::unique_ptr<TBitmap> MakeBadPictureBitmap() {
 }
 
 void RegisterStyleCursors() {
+  // Every sheet registers the same image objects: the windowing layer keeps one realised cursor
+  // per image, and a fresh image could take the address of a freed one and show the wrong cursor.
   TCursorImage jump;
   if (HasStandardCursor(crHandPoint)) {
     jump.UsesStandardShape = true;
     jump.StandardShape = crHandPoint;
   } else {
-    jump.Image = MakeJumpCursorImage();
+    static const std::shared_ptr<const TBitmap> hand = MakeJumpCursorImage();
+    jump.Image = hand;
     jump.HotSpot = {6, 0};
   }
   RegisterCursor(crJump, jump);
+  static const std::shared_ptr<const TBitmap> arrow = MakeFlipArrowCursorImage();
   TCursorImage flip;
-  flip.Image = MakeFlipArrowCursorImage();
+  flip.Image = arrow;
   flip.HotSpot = {11, 0};
   RegisterCursor(crFlipArrow, flip);
 }

@@ -89,6 +89,13 @@ TEST(StyleSheet, RegistersTheJumpAndFlipArrowCursors) {
   }
   // The flip arrow points right: its top row's only opaque pixel is the tip at column 11.
   for (int x = 0; x < 32; ++x) EXPECT_EQ(flip->Image->ScanLine(0)[x * 4 + 3] != 0, x == 11) << x;
+  // Later sheets register the very same images: the windowing layer keeps one cursor per image,
+  // and a new image could take the address of a freed one and show the other cursor.
+  const TBitmap* jumpImage = jump->Image.get();
+  const TBitmap* flipImage = flip->Image.get();
+  { TKDStyle s(nullptr); }
+  EXPECT_EQ(FindCursor(101)->Image.get(), jumpImage);
+  EXPECT_EQ(FindCursor(106)->Image.get(), flipImage);
 
   SetHasStandardCursor(crHandPoint, true);
   { TKDStyle s(nullptr); }
