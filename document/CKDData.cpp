@@ -179,10 +179,23 @@ void TCustomKDData::Add(std::string& Text, std::unique_ptr<TCustomKDItemInfo> It
     PendingCheckpoint = nullptr;
   }
 
-  // 5-6.
-  item->ApplyPaletteMode(GetDoInPaletteMode(), false, GetPalette(), GetLogPalette());
-  item->BeforeInsert(this, Text, false);
-  const int32_t itemNo = ItemList.AddObject(Text, Item.release());
+  // 5-6. When the item cannot be stored (a notification handler refuses it), it is destroyed
+  // here: its checkpoint leaves the chain and is pending again, and its owned tag text goes.
+  int32_t itemNo = -1;
+  try {
+    item->ApplyPaletteMode(GetDoInPaletteMode(), false, GetPalette(), GetLogPalette());
+    item->BeforeInsert(this, Text, false);
+    itemNo = ItemList.AddObject(Text, item);
+  } catch (...) {
+    if (TKDCPInfo* cp = item->AttachedCheckpoint) {
+      item->AttachedCheckpoint = nullptr;
+      UnlinkCheckpoint(cp);
+      PendingCheckpoint = cp;
+    }
+    if (GetOptions().Contains(kdoTagsArePChars)) FreeTagText(item->Tag);
+    throw;
+  }
+  Item.release();
   item->AfterInsert(this, itemNo);
 }
 

@@ -184,6 +184,33 @@ TEST(Document, ClearRestoresStateWhenAHandlerThrows) {
   doc.OnAction = nullptr;
 }
 
+// A handler that refuses an item while it is added: the item never reaches the list, and the
+// checkpoint meant for it is pending again instead of staying in the chain on a freed item.
+// Its owned tag text goes with it (the sanitizers report a leak otherwise).
+TEST(Document, AddRefusedByAHandlerLeavesNoTrace) {
+  RecordingData doc;
+  doc.SetOptions(doc.GetOptions() + TKDOptions{kdoTagsArePChars});
+  doc.AppendTextRun("a", 0, 0);
+  doc.SetPendingCheckpoint("cp", true, MakeTagText("cp tag"));
+  doc.OnAction = [](TKDItemAction a, std::string&) {
+    if (a == kdiaInserting) throw EKeldocError("refused");
+  };
+  EXPECT_THROW(doc.AppendTextRun("b", 0, 0, MakeTagText("b tag")), EKeldocError);
+  doc.OnAction = nullptr;
+  EXPECT_EQ(doc.CountItems(), 1);
+  EXPECT_EQ(doc.FirstCheckpoint, nullptr);
+  EXPECT_EQ(doc.LastCheckpoint, nullptr);
+  ASSERT_NE(doc.PendingCheckpoint, nullptr);
+  EXPECT_EQ(doc.PendingCheckpoint->Item, nullptr);
+  EXPECT_EQ(doc.CheckpointCount, 1);
+
+  // The next item takes the checkpoint.
+  doc.AppendTextRun("c", 0, 0);
+  ASSERT_NE(doc.FirstCheckpoint, nullptr);
+  EXPECT_EQ(doc.FirstCheckpoint->Item, doc.ItemAt(1));
+  EXPECT_STREQ(TagText(doc.FirstCheckpoint->Tag), "cp tag");
+}
+
 TEST(Document, InsertItemAt) {
   RecordingData doc;
   doc.AppendTextRun("a", 0, 0);
