@@ -1,0 +1,102 @@
+// The stream classes of the example window: the platform's form, picture box and label with
+// the published properties the description uses, and TForm1 itself (a class someone else has
+// registered already is left as it is); the style sheet's and the viewer's come from their
+// own modules.
+#include <memory>
+
+#include "example/Unit1.h"
+#include "platform/KDStream.h"
+#include "style/KDStyleStream.h"
+
+namespace kd {
+
+namespace {
+
+void RegisterControl(TKDStreamRegistry& reg) {
+  const TControl plain(nullptr);
+  TKDClassBuilder<TControl>(reg, "TControl", "TComponent")
+      .IntP(
+          "Left", [](TControl& c) { return c.Left(); },
+          [](TControl& c, int64_t v) { c.SetLeft(static_cast<int32_t>(v)); }, 0)
+      .IntP(
+          "Top", [](TControl& c) { return c.Top(); },
+          [](TControl& c, int64_t v) { c.SetTop(static_cast<int32_t>(v)); }, 0)
+      .IntP(
+          "Width", [](TControl& c) { return c.Width(); },
+          [](TControl& c, int64_t v) { c.SetWidth(static_cast<int32_t>(v)); }, 0, 0, 32767)
+      .IntP(
+          "Height", [](TControl& c) { return c.Height(); },
+          [](TControl& c, int64_t v) { c.SetHeight(static_cast<int32_t>(v)); }, 0, 0, 32767)
+      .Bool("Visible", &TControl::Visible, plain.Visible)
+      .Bool("Enabled", &TControl::Enabled, plain.Enabled)
+      .Color("Color", &TControl::Color, plain.Color)
+      .Object("Font", [](TControl& c) -> TFont& { return c.Font(); })
+      .Str("Hint", &TControl::Hint)
+      .Bool("ShowHint", &TControl::ShowHint, plain.ShowHint);
+}
+
+void RegisterWinControl(TKDStreamRegistry& reg) {
+  const TWinControl plain(nullptr);
+  TKDClassBuilder<TWinControl>(reg, "TWinControl", "TControl")
+      .Bool("TabStop", &TWinControl::TabStop, plain.TabStop)
+      .Int("TabOrder", &TWinControl::TabOrder, plain.TabOrder)
+      // A control read inside a windowed control's block is placed on it.
+      .InsertChild([](TComponent& container, TComponent& child) {
+        auto* parent = dynamic_cast<TWinControl*>(&container);
+        auto* control = dynamic_cast<TControl*>(&child);
+        if (parent && control) control->SetParent(parent);
+      });
+}
+
+void RegisterForm(TKDStreamRegistry& reg) {
+  static const auto borders =
+      std::make_shared<const TKDIdents>(TKDIdents{{"bsNone", bsNoneForm},
+                                                  {"bsSingle", bsSingleForm},
+                                                  KD_IDENT(bsSizeable),
+                                                  KD_IDENT(bsDialog),
+                                                  KD_IDENT(bsToolWindow),
+                                                  KD_IDENT(bsSizeToolWin)});
+  const TForm plain(nullptr);
+  TKDClassBuilder<TForm>(reg, "TForm", "TWinControl")
+      .Creatable()
+      .Str("Caption", &TForm::Caption)
+      .Enum("BorderStyle", &TForm::BorderStyle, plain.BorderStyle, borders)
+      .Int("ClientWidth", &TForm::ClientWidthValue)
+      .Int("ClientHeight", &TForm::ClientHeightValue);
+}
+
+void RegisterImage(TKDStreamRegistry& reg) {
+  TKDClassBuilder<TImage>(reg, "TImage", "TControl")
+      .Creatable()
+      .Bool("AutoSize", &TImage::AutoSize, false)
+      .Picture(
+          "Picture",
+          [](TImage& i) -> const TPicture* {
+            return i.Picture().Graphic() ? &i.Picture() : nullptr;
+          },
+          [](TImage& i, const TPicture* p) {
+            if (p)
+              i.Picture().Assign(*p);
+            else
+              i.Picture().SetGraphic(nullptr);
+          });
+}
+
+void RegisterLabel(TKDStreamRegistry& reg) {
+  TKDClassBuilder<TLabel>(reg, "TLabel", "TControl").Creatable().Str("Caption", &TLabel::Caption);
+}
+
+}  // namespace
+
+void RegisterForm1Classes() {
+  RegisterStyleStreamClasses();
+  TKDStreamRegistry& reg = StreamRegistry();
+  if (!reg.Find("TControl")) RegisterControl(reg);
+  if (!reg.Find("TWinControl")) RegisterWinControl(reg);
+  if (!reg.Find("TForm")) RegisterForm(reg);
+  if (!reg.Find("TImage")) RegisterImage(reg);
+  if (!reg.Find("TLabel")) RegisterLabel(reg);
+  if (!reg.Find("TForm1")) TKDClassBuilder<TForm1>(reg, "TForm1", "TForm").Creatable();
+}
+
+}  // namespace kd
