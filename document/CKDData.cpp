@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/KDItemBreak.h"
+#include "render/KDFuncs.h"
 #include "style/KDStyle.h"
 
 namespace kd {
@@ -206,15 +207,7 @@ void TCustomKDData::AppendTextRun(const std::string& Text, int32_t StyleNo, int3
   item->ParaNo = ParaNo;
   item->Tag = Tag;
   const TKDStyle* style = GetStyle();
-  const int32_t spaces = style ? style->SpacesInTab : 8;
-  std::string text;
-  text.reserve(Text.size());
-  for (char c : Text) {
-    if (c == '\t')
-      text.append(static_cast<size_t>(spaces > 0 ? spaces : 0), ' ');
-    else
-      text.push_back(c);
-  }
+  std::string text = ExpandTabs(Text, style ? style->SpacesInTab : 8);
   Add(text, std::move(item));
 }
 
