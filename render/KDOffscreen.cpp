@@ -23,9 +23,11 @@ std::string PaintOffscreen(TCustomKDFormattedData& Data, TCanvas& Target, const 
       error = "Unknown error";
     }
   }
-  // What was painted before the error stays visible under the message.
-  Target.CopyRect(Rect, buffer.Canvas(), kd::Rect(0, 0, Rect.Width(), Rect.Height()));
+  // What was painted before the error stays visible under the message. The canvas is dropped
+  // first: the bitmap is then copied straight from its pixels, which is several times cheaper
+  // than reading them back through a canvas that is still drawing.
   buffer.ReleaseCanvas();
+  Target.Draw(Rect.Left, Rect.Top, buffer);
   if (!error.empty()) ShowPaintError(Target, error);
   return error;
 }

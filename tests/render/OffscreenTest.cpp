@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/KDItem.h"
 #include "layout/CKDFData.h"
@@ -65,7 +66,8 @@ class OffscreenTest : public ::testing::Test {
 
 TEST_F(OffscreenTest, PaintsBackgroundAndDocumentInOneCopy) {
   EXPECT_EQ(PaintOffscreen(data, target, Rect(0, 0, 100, 60)), "");
-  EXPECT_EQ(target.LogOf("CopyRect").size(), 1u) << target.LogText();
+  EXPECT_EQ(target.LogOf("Draw"), (std::vector<std::string>{"Draw 0,0 TBitmap 100x60"}))
+      << target.LogText();
   EXPECT_EQ(target.Log.size(), 1u) << "everything else went to the off-screen bitmap";
   EXPECT_EQ(screen.PixelColor(0, 0), ColorToRGB(clWindow));
   EXPECT_EQ(screen.PixelColor(30, 6), clBlack) << "the item";
@@ -86,7 +88,7 @@ TEST_F(OffscreenTest, PaintErrorIsShownAndLaterPaintsWork) {
   failing->Error = "broken picture";
   EXPECT_EQ(PaintOffscreen(data, target, Rect(0, 0, 100, 60)), "broken picture");
   ASSERT_EQ(target.Log.size(), 2u) << target.LogText();
-  EXPECT_EQ(target.Log[0].rfind("CopyRect", 0), 0u);
+  EXPECT_EQ(target.Log[0], "Draw 0,0 TBitmap 100x60");
   EXPECT_EQ(target.Log[1],
             "TextOut 0,0 \"Error:broken picture\" font=Arial/-13 color=#FF0000 "
             "brush=#FFFFFF/solid");
