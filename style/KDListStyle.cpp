@@ -13,11 +13,6 @@ namespace kd {
 
 namespace {
 
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -269,15 +264,7 @@ int32_t TKDListInfo::Likeness(const TCustomKDInfo& Value) const {
 TKDListInfos::TKDListInfos(TKDStyle* owner, ItemFactory factory)
     : TCustomKDInfos(owner, std::move(factory)) {}
 
-TKDListInfo* TKDListInfos::Add() {
-  TCollectionItem* item = TCollection::Add();
-  auto* li = dynamic_cast<TKDListInfo*>(item);
-  if (!li) {
-    delete item;
-    throw EInvalidCast();
-  }
-  return li;
-}
+TKDListInfo* TKDListInfos::Add() { return AddItemOf<TKDListInfo>(*this); }
 
 TKDListInfo* TKDListInfos::Items(int32_t Index) const {
   return static_cast<TKDListInfo*>(TCollection::Items(Index));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "style/KDStyle.h"
+#include "style/KDStyleInternal.h"
 
 namespace kd {
 
@@ -200,11 +201,6 @@ void CopyField(TCustomKDParaInfo& d, const TCustomKDParaInfo& s, TKDParaInfoProp
     default:
       break;  // kdpiNextParaNo, kdpiDefStyleNo, kdpiCustom copy nothing
   }
-}
-
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
 }
 
 int64_t RectLikeness(const TKDRect& a, const TKDRect& b, int32_t W) {
@@ -418,15 +414,7 @@ TParaInfos::TParaInfos(TKDStyle* owner, ItemFactory factory)
 
 TParaInfos::~TParaInfos() { Clear(); }
 
-TParaInfo* TParaInfos::Add() {
-  TCollectionItem* item = TCollection::Add();
-  auto* pi = dynamic_cast<TParaInfo*>(item);
-  if (!pi) {
-    delete item;
-    throw EInvalidCast();
-  }
-  return pi;
-}
+TParaInfo* TParaInfos::Add() { return AddItemOf<TParaInfo>(*this); }
 
 TParaInfo* TParaInfos::Items(int32_t Index) const {
   if (Index < 0 || Index >= Count()) return FallbackStyle();
@@ -435,11 +423,8 @@ TParaInfo* TParaInfos::Items(int32_t Index) const {
 
 TParaInfo* TParaInfos::FallbackStyle() const {
   if (!fallback_) {
-    std::unique_ptr<TCollectionItem> item;
-    if (style_) item.reset(style_->ParaStyleClass()(nullptr));
-    if (!dynamic_cast<TParaInfo*>(item.get())) item = std::make_unique<TParaInfo>(nullptr);
-    fallback_.reset(static_cast<TParaInfo*>(item.release()));
-    if (Count() > 0) fallback_->Assign(*TCollection::Items(0));
+    fallback_ = NewFallbackStyle<TParaInfo>(
+        style_ ? style_->ParaStyleClass() : TCollection::ItemFactory(), *this);
     fallback_->SpaceBefore = fallback_->SpaceAfter = 1;
     fallback_->LeftIndent = fallback_->RightIndent = 1;
     fallback_->Border.Style = kdbSingle;

@@ -1,13 +1,45 @@
 // Machinery shared by the style sheet's implementation files (not part of the public surface).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "platform/KDGraphics.h"
+#include "platform/KDPersist.h"
+#include "platform/KDTypes.h"
 
 namespace kd {
+
+inline int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Adds an item through the collection's factory; an item of a class other than T is removed
+// again and EInvalidCast raised.
+template <class T>
+T* AddItemOf(TCollection& Collection) {
+  TCollectionItem* item = Collection.TCollection::Add();
+  if (auto* t = dynamic_cast<T*>(item)) return t;
+  delete item;
+  throw EInvalidCast();
+}
+
+// A fallback style: made by Factory (when there is one) without a collection, a T when the
+// factory makes none, and a copy of the collection's first style when there is one.
+template <class T>
+std::unique_ptr<T> NewFallbackStyle(const TCollection::ItemFactory& Factory,
+                                    const TCollection& Collection) {
+  std::unique_ptr<TCollectionItem> item;
+  if (Factory) item.reset(Factory(nullptr));
+  if (!dynamic_cast<T*>(item.get())) item = std::make_unique<T>(nullptr);
+  std::unique_ptr<T> style(static_cast<T*>(item.release()));
+  if (Collection.Count() > 0) style->Assign(*Collection.Items(0));
+  return style;
+}
 
 // A pseudo-random integer in [low, high] (list ids, template ids).
 int32_t RandomStyleId(int32_t low, int32_t high);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "style/KDStyle.h"
+#include "style/KDStyleInternal.h"
 
 namespace kd {
 
@@ -173,11 +174,6 @@ void CopyField(TCustomKDFontInfo& d, const TCustomKDFontInfo& s, TKDFontInfoProp
     case kdfiCustom:
       break;
   }
-}
-
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -375,15 +371,7 @@ TFontInfos::TFontInfos(TKDStyle* owner, ItemFactory factory)
 
 TFontInfos::~TFontInfos() { Clear(); }
 
-TFontInfo* TFontInfos::Add() {
-  TCollectionItem* item = TCollection::Add();
-  auto* fi = dynamic_cast<TFontInfo*>(item);
-  if (!fi) {
-    delete item;
-    throw EInvalidCast();
-  }
-  return fi;
-}
+TFontInfo* TFontInfos::Add() { return AddItemOf<TFontInfo>(*this); }
 
 TFontInfo* TFontInfos::Items(int32_t Index) const {
   if (Index < 0 || Index >= Count()) return FallbackStyle();
@@ -392,11 +380,8 @@ TFontInfo* TFontInfos::Items(int32_t Index) const {
 
 TFontInfo* TFontInfos::FallbackStyle() const {
   if (!fallback_) {
-    std::unique_ptr<TCollectionItem> item;
-    if (style_) item.reset(style_->TextStyleClass()(nullptr));
-    if (!dynamic_cast<TFontInfo*>(item.get())) item = std::make_unique<TFontInfo>(nullptr);
-    fallback_.reset(static_cast<TFontInfo*>(item.release()));
-    if (Count() > 0) fallback_->Assign(*TCollection::Items(0));
+    fallback_ = NewFallbackStyle<TFontInfo>(
+        style_ ? style_->TextStyleClass() : TCollection::ItemFactory(), *this);
     fallback_->BackColor = clRed;
     fallback_->Color = clWhite;
   }

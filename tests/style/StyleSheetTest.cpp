@@ -388,6 +388,43 @@ TEST(StyleSheet, FindNextTabTakesTheParagraphsReadingOrder) {
   EXPECT_EQ(s.FindNextTab(0, 7, r, kdbdUnspecified, 0, 0).TabPos, 8);
 }
 
+// A derived sheet with derived style classes (and, for list styles, a factory of the wrong kind).
+class TMyFontInfo : public TFontInfo {
+ public:
+  using TFontInfo::TFontInfo;
+};
+class TMyParaInfo : public TParaInfo {
+ public:
+  using TParaInfo::TParaInfo;
+};
+class TMySheet : public TKDStyle {
+ public:
+  using TKDStyle::TKDStyle;
+  TCollection::ItemFactory TextStyleClass() const override {
+    return [](TCollection* c) -> TCollectionItem* { return new TMyFontInfo(c); };
+  }
+  TCollection::ItemFactory ParaStyleClass() const override {
+    return [](TCollection* c) -> TCollectionItem* { return new TMyParaInfo(c); };
+  }
+  TCollection::ItemFactory ListStyleClass() const override {
+    return [](TCollection* c) -> TCollectionItem* { return new TParaInfo(c); };
+  }
+};
+
+TEST(StyleSheet, DerivedSheetsUseTheirStyleClasses) {
+  TMySheet s(nullptr);
+  s.TextStyles->Items(0)->Size = 15;
+  EXPECT_NE(dynamic_cast<TMyFontInfo*>(s.TextStyles->Add()), nullptr);
+  EXPECT_NE(dynamic_cast<TMyParaInfo*>(s.ParaStyles->Add()), nullptr);
+  TFontInfo* fallback = s.TextStyles->Items(-1);
+  EXPECT_NE(dynamic_cast<TMyFontInfo*>(fallback), nullptr);
+  EXPECT_EQ(fallback->Size, 15);
+  EXPECT_NE(dynamic_cast<TMyParaInfo*>(s.ParaStyles->Items(-1)), nullptr);
+  // An item of the wrong class is not left in the collection.
+  EXPECT_THROW(s.ListStyles->Add(), EInvalidCast);
+  EXPECT_EQ(s.ListStyles->Count(), 0);
+}
+
 TEST(StyleSheet, CopyingASheet) {
   TKDStyle a(nullptr), b(nullptr);
   a.TextStyles->Add()->StyleName = "Extra";
