@@ -438,7 +438,8 @@ TEST_F(ViewerFixture, PaintingGoesThroughTheData) {
   TFixedCanvas canvas(screen);
   viewer.PaintWindow(canvas, Rect(0, 0, 300, 200));
   EXPECT_EQ(paints, 1);
-  EXPECT_EQ(canvas.LogOf("CopyRect").size(), 1u) << canvas.LogText();
+  // Background and text went into the off-screen bitmap: the window gets one copy of it.
+  EXPECT_EQ(canvas.Log.size(), 1u) << canvas.LogText();
   EXPECT_TRUE(Data().LastPaintError().empty());
   // The background is the style sheet's colour.
   EXPECT_EQ(screen.PixelColor(299, 199), ColorToRGB(style.Color));
@@ -526,12 +527,12 @@ TEST_F(ViewerFixture, ResizingKeepsTheViewAndSurvivesBadSizes) {
   viewer.FormatDocument();
   viewer.ScrollVertTo(30);
   const int32_t top = Data().GetVertOffset();
-  const int32_t firstItem = Data().DrawItems[Data().GetFirstVisibleItem()]->ItemNo;
+  const int32_t firstItem = Data().GetFirstVisibleItem();
 
   // A wider client: the lines stay one per paragraph, the view stays on the same line.
   host->Resize({400, 200});
   EXPECT_EQ(Data().DocumentWidth, 400 - 10);
-  EXPECT_EQ(Data().DrawItems[Data().GetFirstVisibleItem()]->ItemNo, firstItem);
+  EXPECT_EQ(Data().GetFirstVisibleItem(), firstItem);
   EXPECT_EQ(Data().GetVertOffset(), top);
 
   // Zero and negative sizes neither crash nor loop.
