@@ -58,7 +58,11 @@ struct TQtCanvas::TImpl {
   QRect Device(const TRect& r) const {
     return QRect(r.Left + origin.X, r.Top + origin.Y, r.Width(), r.Height());
   }
-  QRect Bounds() const { return QRect(0, 0, image.width(), image.height()); }
+  // The target's bounds (the caller's image for an external target).
+  QRect Bounds() const {
+    const QImage& t = external ? *external : image;
+    return QRect(0, 0, t.width(), t.height());
+  }
   // The clip as a region (the whole target when unclipped).
   QRegion ClipRegion() const { return clipped ? clip : QRegion(Bounds()); }
   bool Visible(int32_t dx, int32_t dy) const {

@@ -103,9 +103,12 @@ TImageCodec MakeCodec(const char* format) {
 
 }  // namespace
 
+void InstallControls();  // platform/qt/QtControls.h: window services
+
 void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
+    InstallControls();
     SetBitmapCanvasFactory(
         [](TBitmap& b) -> std::unique_ptr<TCanvas> { return std::make_unique<TQtCanvas>(b); });
     SetImageCodec("PNG", MakeCodec("png"));

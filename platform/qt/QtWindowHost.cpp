@@ -1,0 +1,315 @@
+// The window host of a windowed control as a QAbstractScrollArea: client size, scroll bars,
+// pixel scrolling with invalidation, painting through a back buffer, timers, cursors, hints and
+// child widgets. Input events are in QtWindowInput.cpp.
+#include <QApplication>
+#include <QFrame>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtChildWidgets.h"
+#include "platform/qt/QtControls.h"
+
+namespace kd::qt {
+
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+}  // namespace
+
+TQtWindowHost::TQtWindowHost(TWinControl& control, QWidget* parent)
+    : QAbstractScrollArea(parent), control_(&control) {
+  setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setMouseTracking(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameStyle(QFrame::NoFrame);
+  // The horizontal bar runs left to right even when the vertical one is on the left.
+  horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
+  for (TScrollBarKind kind : {sbHorizontal, sbVertical}) {
+    QScrollBar* bar = kind == sbVertical ? verticalScrollBar() : horizontalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this,
+            [this, kind](int action) { BarAction(kind, action); });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this, kind] { BarReleased(kind); });
+  }
+  if (parent) {
+    FollowBounds();
+  } else if (control.Width() > 0 && control.Height() > 0) {
+    resize(control.Width(), control.Height());
+  }
+  deliveredSize_ = ClientSize();
+  control.AttachHost(this);
+}
+
+TQtWindowHost::~TQtWindowHost() {
+  for (auto& [id, qtId] : timers_) killTimer(qtId);
+  timers_.clear();
+  if (control_) control_->AttachHost(nullptr);
+  control_ = nullptr;
+}
+
+void TQtWindowHost::ControlDetached() {
+  control_ = nullptr;
+  for (auto& [id, qtId] : timers_) killTimer(qtId);
+  timers_.clear();
+}
+
+void TQtWindowHost::FollowBounds() {
+  if (control_)
+    setGeometry(control_->Left(), control_->Top(), std::max(0, control_->Width()),
+                std::max(0, control_->Height()));
+}
+
+// ---------------------------------------------------------------------------
+// Client area and scroll bars.
+
+TSize TQtWindowHost::ClientSize() const {
+  // Computed from the widget's own size so that it is right before the widget is shown (Qt
+  // lays the viewport out only for visible widgets); once shown it equals the viewport's size.
+  const QRect r = contentsRect();
+  int w = r.width(), h = r.height();
+  if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    w -= verticalScrollBar()->sizeHint().width();
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    h -= horizontalScrollBar()->sizeHint().height();
+  return TSize{std::max(w, 0), std::max(h, 0)};
+}
+
+void TQtWindowHost::SyncBar(TScrollBarKind kind) {
+  const TScrollInfo& s = info_[kind];
+  QScrollBar* bar = kind == sbVertical ? verticalScrollBar() : horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  bar->setRange(s.Min, ClampScrollPos(s, s.Max));
+  bar->setPageStep(std::max(1, s.Page));
+  bar->setSingleStep(1);
+  bar->setValue(s.Pos);
+  bar->setSliderPosition(s.Pos);
+}
+
+void TQtWindowHost::SetScrollInfo(TScrollBarKind kind, const TScrollInfo& si, bool) {
+  info_[kind] = NormalizeScrollInfo(si);
+  SyncBar(kind);
+  const Qt::ScrollBarPolicy policy =
+      ScrollBarShown(info_[kind]) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  inSetScrollInfo_ = true;
+  if (kind == sbVertical) {
+    if (verticalScrollBarPolicy() != policy) setVerticalScrollBarPolicy(policy);
+  } else if (horizontalScrollBarPolicy() != policy) {
+    setHorizontalScrollBarPolicy(policy);
+  }
+  inSetScrollInfo_ = false;
+  NoteClientSize(true);
+}
+
+void TQtWindowHost::NoteClientSize(bool deferred) {
+  const TSize now = ClientSize();
+  if (now == deliveredSize_) return;
+  if (!deferred) {
+    deliveredSize_ = now;
+    if (control_) control_->WMSize();
+    return;
+  }
+  // From the event loop, and only if the size still differs then.
+  QTimer::singleShot(0, this, [this] { NoteClientSize(false); });
+}
+
+void TQtWindowHost::BarAction(TScrollBarKind kind, int action) {
+  if (!control_) return;
+  QScrollBar* bar = kind == sbVertical ? verticalScrollBar() : horizontalScrollBar();
+  TScrollCode code;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = SB_LINEDOWN;
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      code = SB_LINEUP;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = SB_PAGEDOWN;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = SB_PAGEUP;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      code = SB_TOP;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      code = SB_BOTTOM;
+      break;
+    case QAbstractSlider::SliderMove:
+      code = SB_THUMBTRACK;
+      break;
+    default:
+      return;
+  }
+  const int32_t thumb = bar->sliderPosition();
+  control_->WMScroll(kind, code, thumb);
+  // The bar shows what the control decided, except for a dragged thumb it did not follow.
+  if (code != SB_THUMBTRACK || info_[kind].Pos == thumb) SyncBar(kind);
+}
+
+void TQtWindowHost::BarReleased(TScrollBarKind kind) {
+  if (!control_) return;
+  QScrollBar* bar = kind == sbVertical ? verticalScrollBar() : horizontalScrollBar();
+  control_->WMScroll(kind, SB_THUMBPOSITION, bar->sliderPosition());
+  if (control_) control_->WMScroll(kind, SB_ENDSCROLL, 0);
+  SyncBar(kind);
+}
+
+// ---------------------------------------------------------------------------
+// Painting.
+
+void TQtWindowHost::ScrollClient(int32_t dx, int32_t dy) {
+  if (dx == 0 && dy == 0) return;
+  const TSize size = ClientSize();
+  const QRect all(0, 0, size.cx, size.cy);
+  QRegion exposed(all);
+  exposed -= all.translated(dx, dy);
+  pending_.translate(dx, dy);
+  pending_ = (pending_ | exposed) & all;
+  viewport()->scroll(dx, dy);
+}
+
+void TQtWindowHost::Invalidate(const TRect* r) {
+  const TSize size = ClientSize();
+  const QRect all(0, 0, size.cx, size.cy);
+  const QRect q = r ? ToQRect(*r) & all : all;
+  if (q.isEmpty()) return;
+  pending_ |= q;
+  viewport()->update(q);
+}
+
+void TQtWindowHost::UpdateNow() {
+  if (pending_.isEmpty()) return;
+  const QRegion r = pending_;
+  pending_ = QRegion();
+  viewport()->repaint(r);
+}
+
+void TQtWindowHost::paintEvent(QPaintEvent* e) {
+  const QSize size = viewport()->size();
+  if (size.isEmpty()) return;
+  if (backBuffer_.size() != size) {
+    backBuffer_ = QImage(size, QImage::Format_RGB32);
+    backBuffer_.fill(Qt::white);
+  }
+  const QRect r = e->rect() & QRect(QPoint(0, 0), size);
+  pending_ -= e->region();
+  if (r.isEmpty()) return;
+  if (control_) {
+    TQtCanvas canvas(backBuffer_);
+    const TRect clip{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    canvas.IntersectClipRect(clip);
+    canvas.Font().Assign(control_->Font());
+    canvas.Brush().Color = control_->Color;
+    canvas.Brush().Style = bsSolid;
+    canvas.FillRect(clip);
+    control_->PaintWindow(canvas, clip);
+    canvas.FlushTarget();
+  }
+  QPainter p(viewport());
+  p.drawImage(r, backBuffer_, r);
+}
+
+void TQtWindowHost::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  NoteClientSize(inSetScrollInfo_);
+}
+
+// ---------------------------------------------------------------------------
+// Window services.
+
+void TQtWindowHost::SetCursor(TCursor c) { viewport()->setCursor(CursorFor(c)); }
+
+void TQtWindowHost::SetCapture(bool on) {
+  // Qt grabs the mouse for the widget a button was pressed in; an explicit grab is not needed.
+  capture_ = on;
+}
+
+void TQtWindowHost::SetTimer(int32_t id, int32_t milliseconds) {
+  KillTimer(id);
+  const int qtId = startTimer(std::max(milliseconds, 1));
+  if (qtId != 0) timers_[id] = qtId;
+}
+
+void TQtWindowHost::KillTimer(int32_t id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  killTimer(it->second);
+  timers_.erase(it);
+}
+
+void TQtWindowHost::timerEvent(QTimerEvent* e) {
+  for (auto& [id, qtId] : timers_)
+    if (qtId == e->timerId()) {
+      if (control_) control_->WMTimer(id);
+      return;
+    }
+  QAbstractScrollArea::timerEvent(e);
+}
+
+void TQtWindowHost::SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+bool TQtWindowHost::Focused() const { return hasFocus(); }
+
+TPoint TQtWindowHost::ClientToScreen(TPoint p) const {
+  const QPoint q = viewport()->mapToGlobal(QPoint(p.X, p.Y));
+  return {q.x(), q.y()};
+}
+
+TPoint TQtWindowHost::ScreenToClient(TPoint p) const {
+  const QPoint q = viewport()->mapFromGlobal(QPoint(p.X, p.Y));
+  return {q.x(), q.y()};
+}
+
+TPoint TQtWindowHost::CursorPos() const {
+  const QPoint q = QCursor::pos();
+  return {q.x(), q.y()};
+}
+
+void TQtWindowHost::ShowHint(const std::string& text, TPoint screenPos) {
+  if (text.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(QPoint(screenPos.X, screenPos.Y), QString::fromUtf8(text), viewport());
+}
+
+TCanvas* TQtWindowHost::Canvas() {
+  if (!measureCanvas_) {
+    measureImage_ = QImage(1, 1, QImage::Format_RGB32);
+    measureCanvas_ = std::make_unique<TQtCanvas>(measureImage_);
+  }
+  return measureCanvas_.get();
+}
+
+void TQtWindowHost::ApplyCreateParams(const TCreateParams& params) {
+  if (params.ExStyle & WS_EX_CLIENTEDGE) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  } else if (params.Style & WS_BORDER) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+  } else {
+    setFrameStyle(QFrame::NoFrame);
+  }
+  const bool leftBar = (params.ExStyle & WS_EX_LEFTSCROLLBAR) != 0;
+  setLayoutDirection(leftBar ? Qt::RightToLeft : Qt::LeftToRight);
+  viewport()->setLayoutDirection(Qt::LeftToRight);
+  NoteClientSize(true);
+}
+
+void TQtWindowHost::ChildrenChanged() {
+  if (control_) SyncChildWidgets(*control_, viewport(), childWidgets_);
+}
+
+void TQtWindowHost::ChildBoundsChanged(TControl* child) { PlaceChildWidget(child, childWidgets_); }
+
+}  // namespace kd::qt
