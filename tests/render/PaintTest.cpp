@@ -409,6 +409,25 @@ TEST_F(PaintTest, HoveredJumpText) {
   }
 }
 
+// The hover underline that the hovered jump's colours add to the canvas font does not leak to
+// the next drawing item of the same style.
+TEST_F(PaintTest, HoverUnderlineStaysWithTheHoveredJump) {
+  TFontInfo& jump = *sheet.TextStyles->Items(5);
+  jump.Style = TFontStyles();
+  jump.HoverEffects.Include(kdheUnderline);
+  Text("one", 0, 5);
+  Text("two", -1, 5);
+  data.ItemAt(1)->JumpIndex = 1;
+  Draw(0, 5, 5, true, 1, 3);
+  Draw(1, 23, 5, false, 1, 3);
+  data.DocState.Include(dsJumpHovered);
+  data.HoveredJump = 0;
+  Paint();
+  ASSERT_EQ(LogWith("TextOut").size(), 2u) << canvas.LogText();
+  EXPECT_NE(LogWith("\"one\"")[0].find("font=Arial/-13/U "), std::string::npos) << canvas.LogText();
+  EXPECT_NE(LogWith("\"two\"")[0].find("font=Arial/-13 "), std::string::npos) << canvas.LogText();
+}
+
 // With SelectionStyle kdssLines, selected text is backed by a rectangle one pixel wider on
 // each side and as high as the line band: SpaceBefore above a paragraph's first line,
 // SpaceAfter below its last. Selected non-text items get the band across their width.
