@@ -60,8 +60,12 @@ class TSet {
   constexpr bool SubsetOf(TSet o) const { return (bits_ & ~o.bits_) == 0; }
 
  private:
+  // A member outside the storage width (or a negative value read from outside) has no bit:
+  // it is never contained and including it changes nothing, instead of shifting out of range.
   static constexpr Storage Bit(E m) {
-    return static_cast<Storage>(Storage{1} << static_cast<unsigned>(m));
+    const auto n = static_cast<long long>(m);
+    if (n < 0 || n >= static_cast<long long>(sizeof(Storage) * 8)) return 0;
+    return static_cast<Storage>(Storage{1} << static_cast<unsigned>(n));
   }
   Storage bits_ = 0;
 };

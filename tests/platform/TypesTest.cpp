@@ -124,5 +124,15 @@ TEST(TypesTest, SetsStoreMemberNInBitN) {
   EXPECT_EQ((s - TFlags16{tfA}).Value(), 2u);
 }
 
+TEST(TypesTest, SetMembersOutsideTheStorageWidthHaveNoBit) {
+  using TFlags8 = TSet<TTestFlag, uint8_t>;
+  TFlags8 s{tfA};
+  s.Include(tfLast);                      // bit 15 does not exist in 8 bits
+  s.Include(static_cast<TTestFlag>(-1));  // nor does a negative member read from outside
+  EXPECT_EQ(s.Value(), 1u);
+  EXPECT_FALSE(s.Contains(tfLast));
+  EXPECT_FALSE(TFlags8::FromValue(0xFF).Contains(static_cast<TTestFlag>(200)));
+}
+
 }  // namespace
 }  // namespace kd
