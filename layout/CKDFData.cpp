@@ -4,6 +4,8 @@
 
 #include "layout/KDFontCache.h"
 
+#include <typeinfo>
+
 namespace kd {
 
 TCustomKDFormattedData::TCustomKDFormattedData() = default;
@@ -14,6 +16,13 @@ TCustomKDFormattedData::~TCustomKDFormattedData() {
 }
 
 void TCustomKDFormattedData::ClearDrawLines() {
+  if (recycleDrawItems_) {
+    spareDrawItems_.reserve(spareDrawItems_.size() + static_cast<size_t>(DrawItems.Count()));
+    for (int32_t i = DrawItems.Count() - 1; i >= 0; --i) {
+      std::unique_ptr<TKDDrawLineInfo> d = DrawItems.Extract(i);
+      if (typeid(*d) == typeid(TKDDrawLineInfo)) spareDrawItems_.push_back(std::move(d));
+    }
+  }
   DrawItems.Clear();
   JumpList.Clear();
   NextJumpIndex = 0;

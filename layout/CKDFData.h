@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/CKDData.h"
 #include "layout/DLines.h"
@@ -243,6 +244,10 @@ class TCustomKDFormattedData : public TCustomKDData {
   friend class TKDFormatter;
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
   uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
+  // While a layout replaces the drawing items, the old plain ones are kept here for reuse
+  // instead of being freed and allocated again; emptied when the layout ends.
+  bool recycleDrawItems_ = false;
+  std::vector<std::unique_ptr<TKDDrawLineInfo>> spareDrawItems_;
 };
 
 }  // namespace kd

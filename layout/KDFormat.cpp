@@ -74,7 +74,16 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
 
     if (ForceFormat || !OnlyResized || TextWidth != oldTextWidth ||
         DocumentWidth != oldDocumentWidth) {
+      struct TSpareRelease {  // whatever happens, the spare drawing items go
+        TCustomKDFormattedData& Data;
+        ~TSpareRelease() {
+          Data.recycleDrawItems_ = false;
+          Data.spareDrawItems_.clear();
+        }
+      } spare{*this};
+      recycleDrawItems_ = true;
       ClearDrawLines();
+      recycleDrawItems_ = false;
       TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
       formatter.Run();
       AdjustVertUnitSize();
@@ -228,6 +237,7 @@ void TKDFormatter::Run() {
   S.FontCache = cache.get();
 
   const int32_t n = Data_.CountItems();
+  Data_.DrawItems.Reserve(n);  // at least one drawing item per item
   for (int32_t i = 0; i < n; ++i) {
     TCustomKDItemInfo* item = Item(i);
     Para_ = &ParaOf(i);
@@ -288,6 +298,15 @@ int32_t TKDFormatter::CurrentLineStart() const {
 void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
   if (IsExact(Para) || (IsAtLeast(Para) && S.PendingDescent < S.SpacingDescent))
     S.PendingDescent = S.SpacingDescent;
+}
+
+std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
+  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data_.spareDrawItems_;
+  if (spare.empty()) return std::make_unique<TKDDrawLineInfo>();
+  std::unique_ptr<TKDDrawLineInfo> d = std::move(spare.back());
+  spare.pop_back();
+  *d = TKDDrawLineInfo();
+  return d;
 }
 
 int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {

@@ -1,6 +1,8 @@
 // Formatting of text: runs broken into line parts at spaces, justified paragraphs as word runs,
 // and the start of a new line (trailing space, soft hyphen, indents, paragraph spacing).
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string_view>
 
 #include "layout/KDFormatter.h"
@@ -76,6 +78,102 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
   return FitChars(*S.Canvas, run, Avail, fs);
 }
 
+TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
+  std::unique_ptr<TAdvances>& slot = advances_[curEntry_];
+  if (slot == nullptr) {
+    slot = std::make_unique<TAdvances>();
+    for (int32_t c = 0; c < 128; ++c)
+      slot->Ascii[static_cast<size_t>(c)] =
+          S.Canvas->TextExtent(std::string(1, static_cast<char>(c)), 1).cx;
+    // Runs may be measured character by character only where the canvas measures a run as
+    // the sum of its characters (no kerning): checked on pairs that kern in most faces.
+    static const std::string probe = "AVAWATToYaff.,";
+    const TSize whole = S.Canvas->TextExtent(probe);
+    int32_t sum = 0;
+    for (char c : probe) sum += slot->Ascii[static_cast<unsigned char>(c)];
+    slot->Additive = whole.cx == sum;
+    slot->Height = whole.cy;
+  }
+  return *slot;
+}
+
+void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
+  runMeasured_ = false;
+  TAdvances& adv = AdvancesOfCurrentStyle();
+  if (!adv.Additive) return;
+  runExtents_.resize(static_cast<size_t>(L));
+  runStart_ = o;
+  runHeight_ = adv.Height;
+  // ASCII text from the table of advances; other text through the canvas's own fit, once.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(D.data()) + o;
+  const int32_t* table = adv.Ascii.data();
+  int32_t* ext = runExtents_.data();
+  int32_t w = 0;
+  bool ascii = true;
+  runAscii_ = false;
+  for (int32_t k = 0; k < L; ++k) {
+    const unsigned char c = p[k];
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    const int32_t a = table[c];
+    if (a <= 0) return;  // zero advances: the interpolating search decides
+    w += a;
+    ext[k] = w;
+  }
+  runAscii_ = ascii;
+  if (!ascii) {
+    const std::string* run = &D;
+    if (o != 0 || L != static_cast<int32_t>(D.size())) {
+      part_.assign(D, static_cast<size_t>(o), static_cast<size_t>(L));
+      run = &part_;
+    }
+    S.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
+    if (static_cast<int32_t>(runExtents_.size()) != L) return;
+    // The fit from these extents is the interpolating search's answer only when extents grow
+    // with every character.
+    const std::string_view v(*run);
+    int32_t previous = 0;
+    for (int32_t k = 0; k < L;) {
+      const int32_t end = k + std::max(1, utf8::CharLength(v, k)) - 1;
+      if (runExtents_[static_cast<size_t>(end)] <= previous) return;
+      previous = runExtents_[static_cast<size_t>(end)];
+      k = end + 1;
+    }
+  }
+  runMeasured_ = true;
+}
+
+TSize TKDFormatter::RunExtent(int32_t From, int32_t Count) const {
+  const int32_t rel = From - runStart_;
+  const int32_t base = rel > 0 ? runExtents_[static_cast<size_t>(rel - 1)] : 0;
+  return {runExtents_[static_cast<size_t>(rel + Count - 1)] - base, runHeight_};
+}
+
+int32_t TKDFormatter::FitRun(const std::string& D, int32_t From, int32_t L, int32_t Avail) {
+  const std::string_view text(D.data() + From, static_cast<size_t>(L));
+  int32_t count = L;
+  if (S.MaxLineChars > 0 && count > S.MaxLineChars - S.LineChars)
+    count = utf8::CharStart(text, std::max(0, S.MaxLineChars - S.LineChars));
+  if (count == 0) return 0;
+  const int32_t rel = From - runStart_;
+  const int32_t base = rel > 0 ? runExtents_[static_cast<size_t>(rel - 1)] : 0;
+  const int32_t* first = runExtents_.data() + rel;
+  const int64_t limit = static_cast<int64_t>(base) + Avail;
+  if (first[count - 1] <= limit) return count;
+  // The number of bytes whose extent still fits (the extents grow), by a bisection without
+  // branches; then back to a character start.
+  const int32_t* p = first;
+  for (int32_t len = count; len > 1;) {
+    const int32_t half = len / 2;
+    p = (p[half] <= limit) ? p + half : p;
+    len -= half;
+  }
+  const int32_t fitting = static_cast<int32_t>(p - first) + (*p <= limit ? 1 : 0);
+  return runAscii_ ? fitting : utf8::CharStart(text, fitting);
+}
+
 void TKDFormatter::FormatJustifiedText(int32_t i) {
   TCustomKDItemInfo* item = Item(i);
   const std::string& T = item->TextOrName;
@@ -137,8 +235,9 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       S.PendingDescent = std::max(S.PendingDescent, desc);
     }
     ApplySpacingDescent(para);
-    auto dli = std::make_unique<TKDDrawLineInfo>(S.X + S.LineLeft, top, 0, curEntry_->DashHeight, i,
-                                                 !joined);
+    auto dli = NewDrawItem();
+    dli->SetPosition(S.X + S.LineLeft, top, i, !joined);
+    dli->SetSize(0, curEntry_->DashHeight);
     dli->Offset = o + 1;
     dli->Length = 0;
     // An empty jump text is no hypertext area and takes no jump number.
@@ -148,6 +247,8 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
   }
 
   const int32_t itemCount = Data_.CountItems();
+  runMeasured_ = false;
+  if (Wraps(para)) PrepareRun(D, o, L);
   bool atLineStart = first && !joined;
   int32_t pos = o;
   while (L > 0) {
@@ -166,6 +267,8 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     int32_t n;
     if (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars && Wraps(para))
       n = 0;
+    else if (runMeasured_)
+      n = FitRun(D, pos, L, avail);
     else
       n = Fit(D, pos, L, avail, para);
     if (n == 0) {
@@ -181,12 +284,11 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     if (n < L) {
       // Break at the last space that fits (the character just after the fit may be that space).
       const int32_t limit = (n + 1 == L) ? n : n + 1;
-      int32_t sp = -1;
-      for (int32_t k = limit - 1; k >= 0; --k)
-        if (D[pos + k] == ' ') {
-          sp = k;
-          break;
-        }
+      const void* space =
+          limit > 0 ? memrchr(D.data() + pos, ' ', static_cast<size_t>(limit)) : nullptr;
+      int32_t sp = space != nullptr
+                       ? static_cast<int32_t>(static_cast<const char*>(space) - (D.data() + pos))
+                       : -1;
       if (sp < 0 && D[pos + n] == ' ' &&
           (L > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
         sp = n;
@@ -214,11 +316,11 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     // Only a space dropped at the end of the run stays pending for the next item.
     S.SkipSpace = dropSpace && L == 0;
 
-    auto dli = std::make_unique<TKDDrawLineInfo>();
+    auto dli = NewDrawItem();
     dli->ItemNo = i;
     dli->Offset = partStart + 1;
     dli->Length = n;
-    const TSize ext = Measure(*S.Canvas, D, partStart, n);
+    const TSize ext = runMeasured_ ? RunExtent(partStart, n) : Measure(*S.Canvas, D, partStart, n);
     dli->Width = ext.cx;
     dli->Height = ext.cy;
     int32_t top;

@@ -9,9 +9,12 @@
 // new line's ascent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "layout/CKDFData.h"
 #include "layout/KDFontCache.h"
@@ -69,6 +72,20 @@ class TKDFormatter {
   void DropTrailingSpace();
   // The fit of L display characters from From for Avail pixels on the current canvas.
   int32_t Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail, const TParaInfo& Para);
+  // Measures a wrapping run once: the extent after each of its bytes. Fits of its line parts
+  // then come from these (FitRun) when every character advances by more than 0.
+  void PrepareRun(const std::string& D, int32_t o, int32_t L);
+  int32_t FitRun(const std::string& D, int32_t From, int32_t L, int32_t Avail);
+  // Extent of Count bytes of the prepared run from From.
+  TSize RunExtent(int32_t From, int32_t Count) const;
+  // Advances of the characters below 128 in one style, measured on first use; Additive when
+  // the canvas measures a run as the sum of its characters in that style.
+  struct TAdvances {
+    std::array<int32_t, 128> Ascii;
+    bool Additive = false;
+    int32_t Height = 0;
+  };
+  TAdvances& AdvancesOfCurrentStyle();
   TSize Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count);
 
   // --- fonts: the current text style and its cache entry
@@ -111,6 +128,8 @@ class TKDFormatter {
   }
   // The exact / at-least rule for the depth below the baseline.
   void ApplySpacingDescent(const TParaInfo& Para);
+  // A new plain drawing item (all fields 0 / false), reusing one of the previous layout.
+  std::unique_ptr<TKDDrawLineInfo> NewDrawItem();
   // Appends DrawItem at DrawCount (the item's first drawing item when First); its index.
   int32_t Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First);
   // A hypertext area for drawing item d.
@@ -129,6 +148,12 @@ class TKDFormatter {
   bool showSpecial_ = false;                  // kdoShowSpecialCharacters
   bool showSoftHyphens_ = false;              // soft hyphens are shown as special characters
   std::string part_;                          // reused buffer for measuring a line part
+  std::vector<int32_t> runExtents_;           // extent after each byte of the run (PrepareRun)
+  int32_t runStart_ = 0;                      // offset of the run's first byte
+  bool runMeasured_ = false;                  // runExtents_ serve the fits of this run
+  int32_t runHeight_ = 0;                     // extent height of the run's font
+  bool runAscii_ = false;                     // the prepared run is ASCII: bytes are characters
+  std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
 };
 
 // Character classes for reordering right-to-left lines.

@@ -202,5 +202,27 @@ TEST_F(FormatTest, AllCapsIsMeasuredInItsDisplayForm) {
   EXPECT_EQ(D(0).Width, 24);
 }
 
+// A canvas that kerns: every "AV" pair is one pixel narrower than its two characters.
+class TKerningCanvas : public TFixedCanvas {
+ public:
+  using TFixedCanvas::TextExtent;
+  TSize TextExtent(const std::string& s, int32_t n) override {
+    TSize e = TFixedCanvas::TextExtent(s, n);
+    for (int32_t k = 0; k + 1 < n && k + 1 < static_cast<int32_t>(s.size()); ++k)
+      if (s[k] == 'A' && s[k + 1] == 'V') --e.cx;
+    return e;
+  }
+};
+
+TEST_F(FormatTest, KerningCanvasIsMeasuredByWholeRuns) {
+  // "AVAV AVAV" is 50 pixels with kerning, 54 as a sum of characters: it fits 50.
+  TKerningCanvas kerning;
+  data.View.FormatCanvas = &kerning;
+  data.View.ClientWidth = 60;
+  Text("AVAV AVAV");
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 50x13 0:1+9");
+}
+
 }  // namespace
 }  // namespace kd
