@@ -41,7 +41,7 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   const TParaInfo& para = *Para_;
 
   const int32_t avail = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent + para.FirstIndent);
-  auto dli = std::make_unique<TKDDrawLineInfo>();
+  auto dli = NewDrawItem();
   int32_t offset = 0, descent = 1;
   item->FitDocumentWidth(avail, dli.get(), S.FullFormat, false, offset, descent, &R_, &Data_,
                          S.Canvas, showSpecial_);
@@ -135,7 +135,7 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
   S.PendingDescent += SY(para.SpaceBefore);
 
-  auto dli = std::make_unique<TKDDrawLineInfo>();
+  auto dli = NewDrawItem();
   const bool isBreak = item->StyleNo == kdskBreak;
   const int32_t k = SY(5);
   if (isBreak) {
