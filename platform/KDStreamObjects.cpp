@@ -68,7 +68,8 @@ class Writer {
         case pkCollection: {
           auto* coll = dynamic_cast<TCollection*>(p->GetObject(obj));
           if (!coll) Fail(here, "the property is not a collection");
-          Props(*coll, sub, out, here);  // the collection's own properties
+          // The collection's own properties, when its class publishes any.
+          if (StreamRegistry().Find(coll->ClassName())) Props(*coll, sub, out, here);
           if (!full_ && !p->IsStored(obj)) continue;
           v.K = Value::Items;
           for (int32_t i = 0; i < coll->Count(); ++i) {
@@ -267,7 +268,7 @@ class Reader {
       const std::string& name = p.Path[i];
       path += "." + name;
       const std::string cls = cur->ClassName();
-      if (!StreamRegistry().Find(cls))
+      if (!StreamRegistry().Find(cls) && !dynamic_cast<TCollection*>(cur))
         Fail("the class " + cls + " is not registered for streaming", path, p.At);
       const TKDPropInfo* info = StreamRegistry().FindProperty(cls, name);
       if (!info) Fail("unknown property (" + cls + " has no property " + name + ")", path, p.At);
