@@ -287,9 +287,20 @@ class Parser {
     if (!IsSymbol(t, c)) Fail(what + " is expected " + context, t.At);
   }
 
+  // Objects and collections nest; a limit keeps hostile input from exhausting the stack.
+  static constexpr int kMaxDepth = 100;
+  struct DepthGuard {
+    DepthGuard(Parser& p, Place at) : p_(p) {
+      if (++p_.depth_ > kMaxDepth) p_.Fail("the description is nested too deeply", at);
+    }
+    ~DepthGuard() { --p_.depth_; }
+    Parser& p_;
+  };
+
   Object ParseObject(const std::string& parentPath) {
     Object obj;
     obj.At = lex_.Next().At;  // 'object'
+    DepthGuard guard(*this, obj.At);
     path_ = parentPath.empty() ? "object" : parentPath;
     const std::string first = ExpectIdent("the component's name or class");
     if (IsSymbol(lex_.Peek(), ':')) {
@@ -392,6 +403,7 @@ class Parser {
   }
 
   Value ParseItems(Value& v) {
+    DepthGuard guard(*this, v.At);
     v.K = Value::Items;
     const std::string collectionPath = path_;
     for (;;) {
@@ -420,6 +432,7 @@ class Parser {
 
   Lexer lex_;
   std::string path_;
+  int depth_ = 0;
 };
 
 void Indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }

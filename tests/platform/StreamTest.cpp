@@ -373,6 +373,22 @@ TEST_F(StreamTest, ErrorsNameThePropertyAndItsPlace) {
   }
 }
 
+TEST_F(StreamTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+  std::string objects, items = "object W: TWidget\n";
+  for (int i = 0; i < 100000; ++i) {
+    objects += "object A: TWidget\n";
+    items += "Items = < item ";
+  }
+  for (const std::string& text : {objects, items}) {
+    try {
+      Read(text);
+      ADD_FAILURE() << "no error";
+    } catch (const EKDReadError& e) {
+      EXPECT_EQ(e.Problem, "the description is nested too deeply");
+    }
+  }
+}
+
 TEST_F(StreamTest, ComponentsAreLoadingWhileReadAndLoadedOnceAfter) {
   std::unique_ptr<TWidget> w = Read(
       "object W: TWidget\n"
