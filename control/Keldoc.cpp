@@ -87,6 +87,13 @@ void TCustomKeldoc::SetBackgroundBitmap(const TBitmap* Value) {
   BackgroundChanged();
 }
 
+const TPicture* TCustomKeldoc::BackgroundPicture() const {
+  const TBitmap& bmp = *background_->Image;
+  if (bmp.Empty()) return nullptr;
+  backgroundPicture_.SetGraphic(&bmp);
+  return &backgroundPicture_;
+}
+
 void TCustomKeldoc::SetBackgroundStyle(TBackgroundStyle Value) {
   background_->Style = Value;
   BackgroundChanged();

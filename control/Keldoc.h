@@ -141,6 +141,8 @@ class TCustomKeldoc : public TKDScroller {
   TBackgroundStyle BackgroundStyle() const { return background_->Style; }
   void SetBackgroundStyle(TBackgroundStyle Value);
   void BackgroundChanged();
+  // The background bitmap as a picture (nullptr when it is empty), for form descriptions.
+  const TPicture* BackgroundPicture() const;
   TKDBackground& Background() const { return *background_; }
   int32_t LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
   int32_t MinTextWidth = 0, MaxTextWidth = 0;
@@ -277,7 +279,8 @@ class TCustomKeldoc : public TKDScroller {
   std::unique_ptr<TKDBackground> background_;
   std::unique_ptr<std::vector<std::string>> docProperties_;
   std::unique_ptr<TKDRTFReaderProperties> rtfReadProperties_;
-  TKDStyle* style_ = nullptr;  // not owned
+  mutable TPicture backgroundPicture_;  // a copy of the bitmap made by BackgroundPicture
+  TKDStyle* style_ = nullptr;           // not owned
 };
 
 // The viewer as placed in windows: TCustomKeldoc with its properties published.

@@ -316,6 +316,19 @@ class TKDClassBuilder {
     };
     return *this;
   }
+  // A component reference read and written through functions (a property with side effects):
+  // get(T&) returns C*, set(T&, C*) takes it.
+  template <class C, class G, class S>
+  TKDClassBuilder& ComponentP(const std::string& name, G get, S set) {
+    TKDPropInfo& p = Add(name, pkComponent);
+    p.GetComponent = [get](TPersistent& o) -> TComponent* { return get(Cast(o)); };
+    p.SetComponent = [set](TPersistent& o, TComponent* v) {
+      C* c = dynamic_cast<C*>(v);
+      if (v && !c) throw EInvalidCast("The component " + v->Name() + " cannot be used here");
+      set(Cast(o), c);
+    };
+    return *this;
+  }
   // Replaces the default test of the last property added.
   template <class F>
   TKDClassBuilder& StoredIf(F stored) {
