@@ -132,7 +132,7 @@ TQtFormHost::TQtFormHost(TForm& form) : QWidget(nullptr), form_(&form) {
 TQtFormHost::~TQtFormHost() {
   for (auto& [id, qtId] : timers_) killTimer(qtId);
   timers_.clear();
-  // The children's hosts detach their controls as Qt deletes them with this widget.
+  // Detaching drops the children's widgets; their window hosts detach their controls.
   if (form_) form_->AttachHost(nullptr);
   form_ = nullptr;
 }
@@ -141,6 +141,10 @@ void TQtFormHost::ControlDetached() {
   form_ = nullptr;
   for (auto& [id, qtId] : timers_) killTimer(qtId);
   timers_.clear();
+  // The children's widgets show controls of a control that is gone (or going): drop them
+  // before they could paint a destroyed control.
+  for (auto& [child, widget] : childWidgets_) delete widget;
+  childWidgets_.clear();
 }
 
 QWidget* TQtFormHost::ChildWidget(TControl* c) const {

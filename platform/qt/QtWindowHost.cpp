@@ -61,6 +61,10 @@ void TQtWindowHost::ControlDetached() {
   control_ = nullptr;
   for (auto& [id, qtId] : timers_) killTimer(qtId);
   timers_.clear();
+  // The children's widgets show controls of a control that is gone (or going): drop them
+  // before they could paint a destroyed control.
+  for (auto& [child, widget] : childWidgets_) delete widget;
+  childWidgets_.clear();
 }
 
 void TQtWindowHost::FollowBounds() {

@@ -276,6 +276,27 @@ TEST(FormHost, DialogFormIsNotResizableAndShowsItsChildren) {
   EXPECT_FALSE(inner->HandleAllocated());
 }
 
+TEST(FormHost, FormDestroyedBeforeItsWindow) {
+  qt::InitForTests();
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 100);
+  auto* label = new TLabel(form.get());
+  label->Caption = "gone";
+  label->SetBounds(1, 1, 50, 13);
+  label->SetParent(form.get());
+  auto* inner = new TStripes(form.get());
+  inner->SetBounds(0, 20, 100, 50);
+  inner->SetParent(form.get());
+  qt::TQtFormHost host(*form);
+  host.show();
+  ASSERT_NE(host.ChildWidget(label), nullptr);
+  form.reset();  // the form and its children go first
+  EXPECT_EQ(host.Form(), nullptr);
+  EXPECT_EQ(host.ChildWidget(label), nullptr);
+  host.repaint();  // paints nothing of the destroyed controls
+  QCoreApplication::processEvents();
+}
+
 TEST(QtServices, ClipboardShellAndSettings) {
   qt::InitForTests();
   TKDClipboard* cb = Clipboard();
