@@ -590,6 +590,74 @@ TEST_F(ViewerFixture, ClearingDropsFormattingSelectionAndProperties) {
   EXPECT_FALSE(Data().DocState.Contains(dsClearing));
 }
 
+TEST_F(ViewerFixture, ScrollingReplaysThePointerMoveAtTheCursor) {
+  Lines(60);
+  viewer.FormatDocument();
+  std::vector<std::string> moves;
+  viewer.OnMouseMove = [&moves](TObject*, TShiftState s, int32_t x, int32_t y) {
+    moves.push_back(std::to_string(x) + "," + std::to_string(y) +
+                    (s.Contains(ssLeft) ? " left" : "") + (s.Contains(ssShift) ? " shift" : ""));
+  };
+  // The client area's top-left corner is at (100, 200) on the screen.
+  host->Cursor = {130, 250};
+  host->SetKeyDown(VK_LBUTTON, true);
+  host->SetKeyDown(VK_SHIFT, true);
+  viewer.ScrollVertTo(3);
+  host->SetKeyDown(VK_LBUTTON, false);
+  host->SetKeyDown(VK_SHIFT, false);
+  viewer.SetHorzOffset(0);   // no change: no replay
+  host->Cursor = {99, 250};  // left of the client area
+  viewer.ScrollVertTo(5);
+  host->Cursor = {130, 400};  // below it (the client is 200 high)
+  viewer.ScrollVertTo(6);
+  EXPECT_EQ(moves, (std::vector<std::string>{"30,50 left shift"}));
+  // The replayed move also sets the autoscroll steps, like every move.
+  host->Cursor = {130, 399};
+  viewer.ScrollVertTo(7);
+  EXPECT_EQ(viewer.AutoScrollDY, 0);
+  EXPECT_EQ(moves.size(), 2u);
+}
+
+TEST_F(ViewerFixture, PopupMenuOnRightRelease) {
+  std::vector<std::string> shown;
+  TPopupMenu::SetPopupHandler([&shown](TPopupMenu& m, TPoint p) {
+    shown.push_back(m.Name() + " at " + std::to_string(p.X) + "," + std::to_string(p.Y));
+  });
+  struct TRestore {
+    ~TRestore() { TPopupMenu::SetPopupHandler(nullptr); }
+  } restore;
+  TWinControl form(nullptr);
+  viewer.SetParent(&form);
+  TPopupMenu menu(nullptr);
+  menu.SetName("FormMenu");
+
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);  // no menu anywhere: nothing
+  form.PopupMenu = &menu;                            // the nearest parent's menu
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  viewer.WMMouseUp(mbLeft, TShiftState(), 10, 20);  // only the right button
+  EXPECT_EQ(shown, (std::vector<std::string>{"FormMenu at 110,220"}));
+  EXPECT_EQ(menu.PopupComponent, &viewer);
+
+  // A handled context popup, a menu without automatic popup, no style sheet, designing: none.
+  viewer.OnContextPopup = [](TObject*, TPoint p, bool& handled) { handled = p.X == 10; };
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  viewer.OnContextPopup = nullptr;
+  menu.AutoPopup = false;
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  menu.AutoPopup = true;
+  viewer.SetStyle(nullptr);
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  viewer.SetStyle(&style);
+  viewer.SetDesigning(true);
+  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  viewer.SetDesigning(false);
+  EXPECT_EQ(shown.size(), 1u);
+  // The platform's request from the pointer shows nothing more (the release did).
+  viewer.WMContextMenu({10, 20});
+  EXPECT_EQ(shown.size(), 1u);
+  viewer.SetParent(nullptr);
+}
+
 TEST(ViewerLifetime, DestroyedWithARunningTimerInItsWindow) {
   TScopedFixedBitmapCanvases fixedBitmaps;
   TKDStyle style(nullptr);
