@@ -1,6 +1,7 @@
 // The example window: creation from the stored description, the document and the jump handler.
 #include "example/Unit1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -37,6 +38,15 @@ std::unique_ptr<TKDHotBlendBitmapItemInfo> HotPicture(TKeldoc& Viewer, TImage& S
   return item;
 }
 
+void FitLabelToCaption(TLabel& Label) {
+  TBitmap scratch(1, 1, pf32bit);
+  TCanvas& canvas = scratch.Canvas();
+  canvas.Font().Assign(Label.Font());
+  const TSize extent = canvas.TextExtent(Label.Caption);
+  Label.SetBounds(Label.Left(), Label.Top(), std::max(Label.Width(), extent.cx),
+                  std::max(Label.Height(), extent.cy));
+}
+
 }  // namespace
 
 const std::string& TForm1::Form1Description() {
@@ -63,6 +73,11 @@ void TForm1::BindComponents() {
   Label1 = Required<TLabel>(*this, "Label1");
   Keldoc1 = Required<TKeldoc>(*this, "Keldoc1");
   KDStyle1 = Required<TKDStyle>(*this, "KDStyle1");
+  // The label was designed in its window's font (it has none of its own in the description)
+  // and sizes itself to its caption, which this platform's substitute for the designed font may
+  // draw wider than the stored size.
+  Label1->Font().Assign(Font());
+  FitLabelToCaption(*Label1);
   Keldoc1->OnJump = [this](TObject* Sender, int32_t id) { Keldoc1Jump(Sender, id); };
 }
 

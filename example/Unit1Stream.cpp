@@ -4,9 +4,9 @@
 // own modules.
 #include <memory>
 
+#include "control/KeldocStream.h"
 #include "example/Unit1.h"
 #include "platform/KDStream.h"
-#include "style/KDStyleStream.h"
 
 namespace kd {
 
@@ -39,13 +39,7 @@ void RegisterWinControl(TKDStreamRegistry& reg) {
   const TWinControl plain(nullptr);
   TKDClassBuilder<TWinControl>(reg, "TWinControl", "TControl")
       .Bool("TabStop", &TWinControl::TabStop, plain.TabStop)
-      .Int("TabOrder", &TWinControl::TabOrder, plain.TabOrder)
-      // A control read inside a windowed control's block is placed on it.
-      .InsertChild([](TComponent& container, TComponent& child) {
-        auto* parent = dynamic_cast<TWinControl*>(&container);
-        auto* control = dynamic_cast<TControl*>(&child);
-        if (parent && control) control->SetParent(parent);
-      });
+      .Int("TabOrder", &TWinControl::TabOrder, plain.TabOrder);
 }
 
 void RegisterForm(TKDStreamRegistry& reg) {
@@ -62,7 +56,16 @@ void RegisterForm(TKDStreamRegistry& reg) {
       .Str("Caption", &TForm::Caption)
       .Enum("BorderStyle", &TForm::BorderStyle, plain.BorderStyle, borders)
       .Int("ClientWidth", &TForm::ClientWidthValue)
-      .Int("ClientHeight", &TForm::ClientHeightValue);
+      .Int("ClientHeight", &TForm::ClientHeightValue)
+      // Also here in case TControl was registered without them.
+      .Color("Color", &TForm::Color, plain.Color)
+      .Object("Font", [](TForm& f) -> TFont& { return f.Font(); })
+      // A control read inside the form's block is placed on the form.
+      .InsertChild([](TComponent& container, TComponent& child) {
+        auto* form = dynamic_cast<TForm*>(&container);
+        auto* control = dynamic_cast<TControl*>(&child);
+        if (form && control) control->SetParent(form);
+      });
 }
 
 void RegisterImage(TKDStreamRegistry& reg) {
@@ -89,7 +92,7 @@ void RegisterLabel(TKDStreamRegistry& reg) {
 }  // namespace
 
 void RegisterForm1Classes() {
-  RegisterStyleStreamClasses();
+  RegisterKeldocStreamClasses();  // the viewer, and through it the style sheet
   TKDStreamRegistry& reg = StreamRegistry();
   if (!reg.Find("TControl")) RegisterControl(reg);
   if (!reg.Find("TWinControl")) RegisterWinControl(reg);
