@@ -100,7 +100,7 @@ TRow Measure(int32_t n, kd::TCanvas& canvas) {
   TRow row;
   row.N = n;
   const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
-  const int runs = n >= 100000 ? 3 : 5;
+  const int runs = n >= 100000 ? 9 : n >= 10000 ? 25 : 100;
 
   kd::TKDStyle style(nullptr);
   {
@@ -143,7 +143,7 @@ TRow Measure(int32_t n, kd::TCanvas& canvas) {
   }
 
   double bestQt = 1e300;
-  const int qtRuns = n >= 100000 ? 1 : 3;
+  const int qtRuns = n >= 100000 ? 3 : 5;
   for (int r = 0; r < qtRuns; ++r) {
     QTextDocument doc;
     BuildQtDocument(doc, paras);

@@ -92,10 +92,34 @@ TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
     int32_t sum = 0;
     for (char c : probe) sum += slot->Ascii[static_cast<unsigned char>(c)];
     slot->Additive = whole.cx == sum;
+    slot->PrintablePositive = true;
+    for (int32_t c = 0x20; c < 0x7F; ++c)
+      if (slot->Ascii[static_cast<size_t>(c)] <= 0) slot->PrintablePositive = false;
     slot->Height = whole.cy;
   }
   return *slot;
 }
+
+namespace {
+
+// Whether every byte of p[0 .. n) is printable ASCII (0x20 to 0x7E), eight bytes at a time.
+bool PrintableAscii(const unsigned char* p, int32_t n) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  int32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + k, 8);
+    // A byte below 0x20, or at 0x7F and above (0x7F + 1 carries into the high bit).
+    const uint64_t below = (x - 0x20 * ones) & ~x & highs;
+    const uint64_t above = (x + 0x01 * ones) | x;
+    if ((below | (above & highs)) != 0) return false;
+  }
+  for (; k < n; ++k)
+    if (static_cast<unsigned char>(p[k] - 0x20) >= 0x5F) return false;
+  return true;
+}
+
+}  // namespace
 
 void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   runMeasured_ = false;
@@ -108,19 +132,30 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(D.data()) + o;
   const int32_t* table = adv.Ascii.data();
   int32_t* ext = runExtents_.data();
+  // Printable ASCII (the common case) is summed without per-character decisions when all its
+  // advances are positive; a run with other bytes is summed again with checks.
+  unsigned other = adv.PrintablePositive && PrintableAscii(p, L) ? 0 : 1;
   int32_t w = 0;
   bool ascii = true;
   runAscii_ = false;
-  for (int32_t k = 0; k < L; ++k) {
-    const unsigned char c = p[k];
-    if (c >= 0x80) {
-      ascii = false;
-      break;
+  if (other == 0)
+    for (int32_t k = 0; k < L; ++k) {
+      w += table[p[k]];
+      ext[k] = w;
     }
-    const int32_t a = table[c];
-    if (a <= 0) return;  // zero advances: the interpolating search decides
-    w += a;
-    ext[k] = w;
+  if (other != 0) {
+    w = 0;
+    for (int32_t k = 0; k < L; ++k) {
+      const unsigned char c = p[k];
+      if (c >= 0x80) {
+        ascii = false;
+        break;
+      }
+      const int32_t a = table[c];
+      if (a <= 0) return;  // zero advances: the interpolating search decides
+      w += a;
+      ext[k] = w;
+    }
   }
   runAscii_ = ascii;
   if (!ascii) {

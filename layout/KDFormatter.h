@@ -83,6 +83,7 @@ class TKDFormatter {
   struct TAdvances {
     std::array<int32_t, 128> Ascii;
     bool Additive = false;
+    bool PrintablePositive = false;  // every printable character advances
     int32_t Height = 0;
   };
   TAdvances& AdvancesOfCurrentStyle();
@@ -115,7 +116,15 @@ class TKDFormatter {
 
   // --- shared helpers
   TCustomKDItemInfo* Item(int32_t i) const { return Data_.ItemAt(i); }
-  const TParaInfo& ParaOf(int32_t i) const { return *Style_.ParaStyles->Items(Item(i)->ParaNo); }
+  // The paragraph style of item i (the last one looked up is remembered: most items share it).
+  const TParaInfo& ParaOf(int32_t i) {
+    const int32_t paraNo = Item(i)->ParaNo;
+    if (paraNo != lastParaNo_ || lastPara_ == nullptr) {
+      lastPara_ = Style_.ParaStyles->Items(paraNo);
+      lastParaNo_ = paraNo;
+    }
+    return *lastPara_;
+  }
   TKDDrawLineInfo& DI(int32_t d) const { return *Data_.DrawItems.Items(d); }
   // Index of the drawing item that begins the line ending with drawing item DrawCount - 1.
   int32_t CurrentLineStart() const;
@@ -143,6 +152,8 @@ class TKDFormatter {
   TKDStyle& Style_;
   TCanvas& FormatCanvas_;
   TKDResolution& R_;
+  const TParaInfo* lastPara_ = nullptr;
+  int32_t lastParaNo_ = 0;
   const TParaInfo* Para_ = nullptr;           // paragraph style of the item being formatted
   TKDFontInfoCacheItem* curEntry_ = nullptr;  // cache entry of S.CurStyleNo
   bool showSpecial_ = false;                  // kdoShowSpecialCharacters
