@@ -334,7 +334,10 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& args) {
-  const std::string errFile = testing::TempDir() + "example_stderr.txt";
+  // One file per test: ctest may run the tests of this program side by side.
+  const std::string errFile = testing::TempDir() + "example_stderr_" +
+                              testing::UnitTest::GetInstance()->current_test_info()->name() +
+                              ".txt";
   const std::string cmd = "QT_QPA_PLATFORM=offscreen '" KD_EXAMPLE_PROGRAM "' " + args + " 2>'" +
                           errFile + "' >/dev/null";
   const int raw = std::system(cmd.c_str());
