@@ -4,8 +4,6 @@
 
 #include "layout/KDFontCache.h"
 
-#include <typeinfo>
-
 namespace kd {
 
 TCustomKDFormattedData::TCustomKDFormattedData() = default;
@@ -17,11 +15,10 @@ TCustomKDFormattedData::~TCustomKDFormattedData() {
 
 void TCustomKDFormattedData::ClearDrawLines() {
   if (recycleDrawItems_) {
+    // Handed to the running layout, which reuses the plain ones (without touching them here).
     spareDrawItems_.reserve(spareDrawItems_.size() + static_cast<size_t>(DrawItems.Count()));
-    for (int32_t i = DrawItems.Count() - 1; i >= 0; --i) {
-      std::unique_ptr<TKDDrawLineInfo> d = DrawItems.Extract(i);
-      if (typeid(*d) == typeid(TKDDrawLineInfo)) spareDrawItems_.push_back(std::move(d));
-    }
+    for (int32_t i = DrawItems.Count() - 1; i >= 0; --i)
+      spareDrawItems_.push_back(DrawItems.Extract(i));
   }
   DrawItems.Clear();
   JumpList.Clear();

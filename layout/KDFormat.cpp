@@ -2,6 +2,7 @@
 // saved selection), the widths, the layout and the second pass when the client size changed;
 // the minimal document width; positioning of hypertext areas and embedded controls.
 #include <algorithm>
+#include <typeinfo>
 
 #include "document/KDItemPicture.h"
 #include "layout/CKDFData.h"
@@ -302,11 +303,14 @@ void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
 
 std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
   std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data_.spareDrawItems_;
-  if (spare.empty()) return std::make_unique<TKDDrawLineInfo>();
-  std::unique_ptr<TKDDrawLineInfo> d = std::move(spare.back());
-  spare.pop_back();
-  *d = TKDDrawLineInfo();
-  return d;
+  while (!spare.empty()) {
+    std::unique_ptr<TKDDrawLineInfo> d = std::move(spare.back());
+    spare.pop_back();
+    if (typeid(*d) != typeid(TKDDrawLineInfo)) continue;  // only plain ones are reused
+    *d = TKDDrawLineInfo();
+    return d;
+  }
+  return std::make_unique<TKDDrawLineInfo>();
 }
 
 int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {

@@ -1,6 +1,7 @@
 // The formatting pass as a whole: widths, passes when the client size changes, the resize
 // variant, re-entry, failures inside the pass, hypertext areas and tolerated bad input.
 #include <stdexcept>
+#include <typeinfo>
 
 #include "tests/layout/FormatFixture.h"
 
@@ -141,6 +142,19 @@ TEST_F(FormatDriverTest, FormatRequestedDuringTheHandOverIsSwallowed) {
   sdata.OnScrollArea = nullptr;
   sdata.DoFormat(false, true, true, nullptr);  // the guard was cleared: formats again
   EXPECT_EQ(sdata.Layouts, 2);
+}
+
+TEST_F(FormatDriverTest, ReformattingGivesPlainDrawingItemsWhateverWasThere) {
+  // Drawing items of the previous result are reused by a new layout only when plain.
+  Text("ab cd");
+  Text("ef");
+  Format();
+  data.DrawItems.Put(0, std::make_unique<TKDMultiDrawItemInfo>(1, 2, 3, 4, 0, true));
+  data.View.ClientWidth = 10 + 6 * 2;  // more lines than before
+  Format();
+  ASSERT_EQ(Lines(), "ab|cd|ef");
+  for (int32_t i = 0; i < Count(); ++i) EXPECT_EQ(typeid(D(i)), typeid(TKDDrawLineInfo));
+  EXPECT_EQ(Dump(), "|5,5 12x13 0:1+2 |5,18 12x13 0:4+2 |5,31 12x13 1:1+2");
 }
 
 TEST_F(FormatDriverTest, WithoutStyleSheetThePreviousResultStays) {
