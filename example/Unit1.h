@@ -39,8 +39,8 @@ class TForm1 : public TForm {
   TKDStyle* KDStyle1 = nullptr;
 
   TExampleSettings Settings;
-  // Where the form reports what it refuses to do (a SiteUrl that is no web address, a shell
-  // that could not open it); standard error by default.
+  // Where the form reports what it refuses to do (open a SiteUrl that is no web address);
+  // standard error by default. What the shell answers is not reported.
   std::function<void(const std::string&)> OnMessage;
 
   // Builds the document and formats it.
