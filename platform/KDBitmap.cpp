@@ -354,7 +354,7 @@ void TBitmap::Assign(const TPersistent& source) {
   if (const auto* g = dynamic_cast<const TGraphic*>(&source)) {
     const TBitmap* px = g->AsBitmap32();
     if (!px) {
-      Allocate(0, 0, format_);
+      SetSizeAndFormat(0, 0, format_);
     } else {
       Assign(*px);
       // Keep the source's own transparency, not that of its rendering.

@@ -1,9 +1,12 @@
 // Bitmaps: BMP round trips, foreign BMP layouts, bad streams, formats, transparency, palettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "platform/KDGraphics.h"
+#include "tests/support/FixedCanvas.h"
 
 namespace kd {
 namespace {
@@ -250,6 +253,56 @@ TEST(BitmapTest, FormatConversionAndResize) {
   EXPECT_EQ(b.PixelColor(5, 5), clNone);
   EXPECT_THROW(b.SetSize(TBitmap::MaxDimension + 1, 1), EInvalidGraphic);
   EXPECT_EQ(b.Width(), 2);
+}
+
+// A canvas that draws straight into its bitmap's rows, as a realisation that wraps them does:
+// it keeps the row address until the bitmap says its pixels were reallocated.
+class TRowsCanvas : public TFixedCanvas {
+ public:
+  explicit TRowsCanvas(TBitmap& b) : TFixedCanvas(b), bmp_(b) { Bind(); }
+  void TargetChanged() override {
+    ++Rebinds;
+    Bind();
+  }
+  // Writes blue-green-red bytes of white at (0, 0) of the rows it holds.
+  void PaintCorner() {
+    if (rows_) std::fill(rows_, rows_ + 3, 0xFF);
+  }
+  int Rebinds = 0;
+
+ private:
+  void Bind() { rows_ = bmp_.Empty() ? nullptr : bmp_.ScanLine(0); }
+  TBitmap& bmp_;
+  uint8_t* rows_ = nullptr;
+};
+
+TEST(BitmapTest, EveryPixelReplacementRebindsTheCanvas) {
+  TBitmapCanvasFactory before = BitmapCanvasFactory();
+  SetBitmapCanvasFactory([](TBitmap& b) { return std::make_unique<TRowsCanvas>(b); });
+  const std::string bmpData = Save(*Pattern(pf24bit));
+  struct Case {
+    const char* name;
+    std::function<void(TBitmap&)> replace;
+  } cases[] = {
+      {"SetSize", [](TBitmap& b) { b.SetSize(40, 30); }},
+      {"SetSizeAndFormat", [](TBitmap& b) { b.SetSizeAndFormat(40, 30, pf24bit); }},
+      {"SetPixelFormat", [](TBitmap& b) { b.SetPixelFormat(pf32bit); }},
+      {"LoadFromStream", [&](TBitmap& b) { Load(b, bmpData); }},
+      {"Assign a bitmap", [](TBitmap& b) { b.Assign(TBitmap(40, 30, pf24bit)); }},
+      {"Assign an empty graphic", [](TBitmap& b) { b.Assign(TPngImage()); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmap b(4, 4, pf24bit);
+    auto& canvas = static_cast<TRowsCanvas&>(b.Canvas());
+    k.replace(b);
+    EXPECT_EQ(canvas.Rebinds, 1);
+    canvas.PaintCorner();  // into freed rows if the canvas was not told
+    if (!b.Empty()) {
+      EXPECT_EQ(b.PixelColor(0, 0), clWhite);
+    }
+  }
+  SetBitmapCanvasFactory(before);
 }
 
 TEST(BitmapTest, AutomaticTransparentColourIsTheBottomLeftPixel) {
