@@ -57,6 +57,17 @@ void TControl::SetParent(TWinControl* p) {
   if (parent_) parent_->InsertControl(this);
 }
 
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  if (menu == PopupMenu) return;
+  PopupMenu = menu;
+  if (menu) FreeNotification(menu);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component != nullptr && component == PopupMenu) PopupMenu = nullptr;
+  TComponent::Notification(component, operation);
+}
+
 void TControl::SetBounds(int32_t l, int32_t t, int32_t w, int32_t h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
@@ -240,6 +251,7 @@ void TWinControl::WMContextMenu(TPoint p) {
   if (p.X == -1 && p.Y == -1) client = {0, 0};
   const TPoint screen = host_ ? host_->ClientToScreen(client) : client;
   menu->PopupComponent = this;
+  menu->FreeNotification(this);
   menu->Popup(screen.X, screen.Y);
 }
 
@@ -255,6 +267,12 @@ std::function<void(TPopupMenu&, TPoint)>& PopupHandler() {
 
 void TPopupMenu::Popup(int32_t x, int32_t y) {
   if (PopupHandler()) PopupHandler()(*this, TPoint{x, y});
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component != nullptr && component == PopupComponent)
+    PopupComponent = nullptr;
+  TComponent::Notification(component, operation);
 }
 
 void TPopupMenu::SetPopupHandler(std::function<void(TPopupMenu&, TPoint)> h) {

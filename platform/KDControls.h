@@ -195,7 +195,10 @@ class TControl : public TComponent {
   bool Enabled = true;
   bool ShowHint = false;
   std::string Hint;
-  TPopupMenu* PopupMenu = nullptr;  // not owned
+  TPopupMenu* PopupMenu = nullptr;  // not owned; cleared when the menu is destroyed
+  // Sets PopupMenu and links the menu, so that it is forgotten when destroyed under any owner
+  // (one under the control's own owner is forgotten either way).
+  void SetPopupMenu(TPopupMenu* menu);
   TColor Color = clBtnFace;
   TFont& Font() { return font_; }
 
@@ -205,6 +208,7 @@ class TControl : public TComponent {
  protected:
   // Called after the bounds changed.
   virtual void Resized() {}
+  void Notification(TComponent* component, TOperation operation) override;
   TFont font_;
 
  private:
@@ -374,6 +378,10 @@ class TPopupMenu : public TComponent {
   // Shows the menu at a screen point (realised by the host installed with SetPopupHandler).
   void Popup(int32_t x, int32_t y);
   static void SetPopupHandler(std::function<void(TPopupMenu&, TPoint)> h);
+
+ protected:
+  // Forgets PopupComponent when it is destroyed.
+  void Notification(TComponent* component, TOperation operation) override;
 };
 
 enum TFormBorderStyle {

@@ -87,7 +87,7 @@ TEST(Controls, HostHearsAboutChildrenAndWindowEvents) {
     EXPECT_EQ(w.ClientWidth(), 200);
     child.SetParent(&w);
     child.SetBounds(1, 2, 3, 4);
-    child.SetBounds(1, 2, 3, 4);         // no change, no notice
+    child.SetBounds(1, 2, 3, 4);  // no change, no notice
     EXPECT_EQ(host.childrenChanged, 1);
     EXPECT_EQ(host.boundsChanged, 1);
     w.RecreateWnd();
@@ -169,6 +169,36 @@ TEST(Controls, ContextMenuGoesToTheNearestPopupMenu) {
   inner.OnContextPopup = [](TObject*, TPoint, bool& handled) { handled = true; };
   inner.WMContextMenu({5, 6});
   EXPECT_EQ(shown, (std::vector<std::string>{"formMenu 105,206", "formMenu 100,200"}));
+  TPopupMenu::SetPopupHandler(nullptr);
+}
+
+// A popup menu and the control that shows it refer to each other without owning: whichever
+// goes first is forgotten by the other, under one owner or across owners.
+TEST(Controls, PopupMenuAndItsControlForgetEachOther) {
+  TPopupMenu::SetPopupHandler([](TPopupMenu&, TPoint) {});
+  TComponent form(nullptr), other(nullptr);
+  auto* control = new TWinControl(&form);
+  auto* menu = new TPopupMenu(&form);
+  control->PopupMenu = menu;
+  control->WMContextMenu({1, 1});
+  EXPECT_EQ(menu->PopupComponent, control);
+  delete control;
+  EXPECT_EQ(menu->PopupComponent, nullptr);
+  control = new TWinControl(&form);
+  control->PopupMenu = menu;
+  delete menu;
+  EXPECT_EQ(control->PopupMenu, nullptr);
+  control->WMContextMenu({1, 1});  // no menu left to show
+
+  menu = new TPopupMenu(&other);
+  control->SetPopupMenu(menu);
+  control->WMContextMenu({1, 1});
+  delete control;
+  EXPECT_EQ(menu->PopupComponent, nullptr);
+  control = new TWinControl(&form);
+  control->SetPopupMenu(menu);
+  delete menu;
+  EXPECT_EQ(control->PopupMenu, nullptr);
   TPopupMenu::SetPopupHandler(nullptr);
 }
 
