@@ -180,7 +180,10 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(TComponent& root) : root_(root) {}
+  // rootName: the name the description gives its root (a reference by it is the root), when
+  // that is not the root's own name.
+  explicit Reader(TComponent& root, std::string rootName = {})
+      : root_(root), rootName_(std::move(rootName)) {}
 
   // Reads tree into the root: first every component is found or created (so references can
   // name any of them), then the properties are read, then each component's Loaded runs.
@@ -371,7 +374,9 @@ class Reader {
         if (!info.SetComponent) Fail("the property is read-only", path, at);
         TComponent* c = nullptr;
         if (v.K == Value::Ident) {
-          c = SameName(v.Text, root_.Name()) ? &root_ : root_.FindComponent(v.Text);
+          const bool isRoot =
+              SameName(v.Text, root_.Name()) || (!rootName_.empty() && SameName(v.Text, rootName_));
+          c = isRoot ? &root_ : root_.FindComponent(v.Text);
           if (!c) Fail("there is no component named " + v.Text, path, at);
         } else if (v.K != Value::Nil) {
           Expect("a component name or nil", path, at);
@@ -424,6 +429,7 @@ class Reader {
   }
 
   TComponent& root_;
+  const std::string rootName_;
   std::vector<TComponent*> loading_;
   std::vector<Entry> components_;
 };
@@ -468,7 +474,7 @@ void Fill(const Object& tree, TComponent& root) {
   {
     std::unique_ptr<TComponent> fresh(cls->Create(nullptr));
     fresh->SetName(root.Name());
-    Reader(*fresh).Read(tree);
+    Reader(*fresh, tree.Name).Read(tree);
     copy = Snapshot(*fresh, true);
   }
   Reader(root).Read(copy);

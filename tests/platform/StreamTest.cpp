@@ -454,6 +454,12 @@ TEST_F(StreamTest, ReadingIntoAComponentReplacesItOnlyOnSuccess) {
     EXPECT_EQ(w->LoadedCalls, 1);
     EXPECT_FALSE(w->ComponentState().Contains(csLoading));
   }
+
+  // The description names its root as it likes: a reference by that name is the target.
+  ReadComponentInto(
+      "object W: TWidget\n  Buddy = W\n  object A: TWidget\n    Buddy = W\n  end\nend\n", target);
+  EXPECT_EQ(target.Buddy, &target);
+  EXPECT_EQ(keep->Buddy, &target);
 }
 
 TEST_F(StreamTest, WritingAnUnregisteredClassFails) {
