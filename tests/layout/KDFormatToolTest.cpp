@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,16 +51,30 @@ std::string TempPath(const std::string& name) {
          "-" + name;
 }
 
-TEST(KDFormatToolTest, ExampleGivesTheCommittedJson) {
-  const std::string examples = std::string(KD_SOURCE_DIR) + "/tools/kdformat/examples/";
-  const std::string out = TempPath("sample.json"), err = TempPath("sample.err");
-  ASSERT_EQ(RunTool({"--metrics", "fixed", "--output", out, examples + "sample.kdd"}, err), 0)
-      << ReadFile(err);
-  const std::string expected = ReadFile(examples + "sample.fixed.json");
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(ReadFile(out), expected) << "actual result left in " << out;
-  if (ReadFile(out) == expected) std::remove(out.c_str());
-  std::remove(err.c_str());
+// Every example description with an expected result beside it (NAME.kdd, NAME.fixed.json)
+// gives that result; a new case is a new pair of files.
+TEST(KDFormatToolTest, ExamplesGiveTheCommittedJson) {
+  const std::filesystem::path examples =
+      std::filesystem::path(KD_SOURCE_DIR) / "tools/kdformat/examples";
+  int32_t compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".kdd") continue;
+    std::filesystem::path expectedFile = entry.path();
+    expectedFile.replace_extension(".fixed.json");
+    if (!std::filesystem::exists(expectedFile)) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string name = entry.path().stem().string();
+    const std::string out = TempPath(name + ".json"), err = TempPath(name + ".err");
+    ASSERT_EQ(RunTool({"--metrics", "fixed", "--output", out, entry.path().string()}, err), 0)
+        << ReadFile(err);
+    const std::string expected = ReadFile(expectedFile.string());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ReadFile(out), expected) << "actual result left in " << out;
+    if (ReadFile(out) == expected) std::remove(out.c_str());
+    std::remove(err.c_str());
+    ++compared;
+  }
+  EXPECT_GE(compared, 2);  // sample.kdd and styled.kdd at least
 }
 
 struct TBadCase {
@@ -78,6 +93,11 @@ TEST(KDFormatToolTest, BadDescriptionsAreReportedWithTheirPlace) {
       {"first item joined", "text \"a\" joined\n", "1:1: the first item starts the document"},
       {"unknown option", "Options = [kdoNoSuchThing]\n", "1:12: Options: unknown option"},
       {"missing picture", "picture \"no-such-file.png\"\n", "1:9: picture \"no-such-file.png\""},
+      {"unknown style sheet property", "object S: TKDStyle\n  SpacesInTabs = 3\nend\n",
+       "2:3: style sheet: unknown property"},
+      {"style sheet of another class", "object S: TKDFoo\nend\n", "1:1: style sheet:"},
+      {"open style sheet", "object S: TKDStyle\n  ParaStyles = <\n",
+       "1:1: the style sheet block is not closed"},
   };
   const std::string file = TempPath("bad.kdd"), err = TempPath("bad.err");
   for (const TBadCase& c : cases) {

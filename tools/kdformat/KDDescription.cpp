@@ -13,7 +13,9 @@
 #include "document/KDItemPicture.h"
 #include "layout/CKDFData.h"
 #include "layout/KDTabItem.h"
+#include "platform/KDStream.h"
 #include "style/KDStyle.h"
+#include "style/KDStyleStream.h"
 
 namespace kd {
 
@@ -170,11 +172,73 @@ TKDOptions ParseOptions(const TLineReader& r, const std::string& text, int32_t c
   return options;
 }
 
+// How a line of a form description changes the nesting of its blocks: +1 for each "object",
+// "inherited" and "item", -1 for each "end" (strings, comments and picture data skipped).
+int32_t FormNesting(const std::string& line, bool& inPicture) {
+  int32_t delta = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (inPicture) {
+      if (c == '}') inPicture = false;
+      ++i;
+    } else if (c == '{') {
+      inPicture = true;
+      ++i;
+    } else if (c == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i)
+        if (line[i] == '\\') ++i;
+      ++i;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+      break;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t j = i;
+      std::string word;
+      while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) ||
+                                 line[j] == '_' || line[j] == '.'))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[j++])));
+      if (word == "object" || word == "inherited" || word == "item") ++delta;
+      if (word == "end") --delta;
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return delta;
+}
+
 class TReader {
  public:
-  TReader(const std::string& fileName, TCustomKDFormattedData& data) : data_(data) {
+  TReader(const std::string& fileName, TCustomKDFormattedData& data, TKDStyle& style)
+      : data_(data), style_(style) {
     const size_t slash = fileName.find_last_of('/');
     folder_ = slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
+  }
+
+  // A style sheet in the form-description format: from a line starting with "object" to the
+  // "end" that closes it.
+  bool InStyleBlock() const { return styleDepth_ > 0; }
+  void StyleLine(const std::string& line) {
+    styleText_ += line;
+    styleText_ += '\n';
+    styleDepth_ += FormNesting(line, stylePicture_);
+    if (styleDepth_ > 0) return;
+    try {
+      RegisterStyleStreamClasses();
+      ReadComponentInto(styleText_, style_);
+    } catch (const EKDReadError& e) {
+      throw EDescriptionError(
+          styleLine_ + e.Line - 1, e.Column,
+          "style sheet: " + e.Problem + (e.Path.empty() ? "" : " (" + e.Path + ")"));
+    } catch (const std::exception& e) {
+      throw EDescriptionError(styleLine_, 1, std::string("style sheet: ") + e.what());
+    }
+  }
+  void EndOfText() const {
+    if (styleDepth_ > 0)
+      throw EDescriptionError(styleLine_, 1,
+                              "the style sheet block is not closed by \"end\" before the end of "
+                              "the text");
   }
 
   void Line(const std::string& line, int32_t lineNo) {
@@ -201,10 +265,13 @@ class TReader {
     if (tokens.empty()) return;
     const TToken& kw = tokens.front();
     if (kw.Quoted || kw.HasValue) r.Fail(kw.Column, "an item keyword or a setting expected");
-    if (kw.Key == "object")
-      r.Fail(kw.Column,
-             "style sheets in the form-description format need the platform's form reader, "
-             "which this build does not have");
+    if (kw.Key == "object") {
+      if (styleRead_) r.Fail(kw.Column, "a description holds one style sheet");
+      styleRead_ = true;
+      styleLine_ = lineNo;
+      StyleLine(line);
+      return;
+    }
     if (kw.Key == "text")
       Text(r, tokens);
     else if (kw.Key == "line")
@@ -408,7 +475,11 @@ class TReader {
   }
 
   TCustomKDFormattedData& data_;
+  TKDStyle& style_;
   std::string folder_;
+  std::string styleText_;
+  int32_t styleDepth_ = 0, styleLine_ = 0;
+  bool stylePicture_ = false, styleRead_ = false;
 };
 
 }  // namespace
@@ -416,7 +487,7 @@ class TReader {
 void ReadDescription(const std::string& FileName, const std::string& Text,
                      TCustomKDFormattedData& Data, TKDStyle& Style) {
   Data.View.Style = &Style;
-  TReader reader(FileName, Data);
+  TReader reader(FileName, Data, Style);
   int32_t lineNo = 0;
   size_t pos = 0;
   while (pos <= Text.size()) {
@@ -425,9 +496,13 @@ void ReadDescription(const std::string& FileName, const std::string& Text,
     std::string line = Text.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNo;
-    reader.Line(line, lineNo);
+    if (reader.InStyleBlock())
+      reader.StyleLine(line);
+    else
+      reader.Line(line, lineNo);
     pos = end + 1;
   }
+  reader.EndOfText();
 }
 
 }  // namespace kd
