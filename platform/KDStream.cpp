@@ -173,8 +173,17 @@ TKDStreamRegistry& StreamRegistry() {
   return registry;
 }
 
+// A name that is not an identifier would be written but could not be read back.
 std::string WriteComponent(TComponent& root) {
-  return stream::Print(stream::Snapshot(root, false));
+  const stream::Object tree = stream::Snapshot(root, false);
+  const auto check = [](const stream::Object& o) {
+    if (!o.Name.empty() && !stream::IsIdentifier(o.Name))
+      throw EStreamError("Cannot write " + o.Name +
+                         ": a component name must be an identifier to be read back");
+  };
+  check(tree);
+  for (const stream::Object& child : tree.Children) check(child);
+  return stream::Print(tree);
 }
 
 std::unique_ptr<TComponent> ReadComponent(const std::string& text) {

@@ -566,6 +566,13 @@ std::string QuoteString(const std::string& s) {
   return out;
 }
 
+bool IsIdentifier(const std::string& s) {
+  if (s.empty() || !IsIdentStart(s[0])) return false;
+  for (const char c : s)
+    if (!IsIdentChar(c)) return false;
+  return true;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }

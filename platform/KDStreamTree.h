@@ -66,6 +66,8 @@ std::unique_ptr<TComponent> Create(const Object& tree);
 void Fill(const Object& tree, TComponent& root);
 
 std::string QuoteString(const std::string& s);
+// Whether s reads back as one identifier (a name of a component or a property).
+bool IsIdentifier(const std::string& s);
 bool SameName(const std::string& a, const std::string& b);
 
 }  // namespace kd::stream

@@ -474,5 +474,26 @@ TEST_F(StreamTest, WritingAnUnregisteredClassFails) {
   EXPECT_THROW(WriteComponent(w), EStreamError);
 }
 
+// A name the reader could not take back (it must be an identifier) is refused when writing,
+// instead of giving a description that cannot be read.
+TEST_F(StreamTest, NamesThatCouldNotBeReadBackAreRefused) {
+  for (const char* name : {"Viewer 1", "1st", "caf\xC3\xA9", "a.b", "a-b"}) {
+    SCOPED_TRACE(name);
+    TWidget w(nullptr);
+    w.SetName("W");
+    auto* child = new TWidget(&w);
+    child->SetName(name);
+    EXPECT_THROW(WriteComponent(w), EStreamError);
+    EXPECT_THROW(WriteComponent(*child), EStreamError);
+  }
+  TWidget w(nullptr);
+  w.SetName("_Ok_2");
+  EXPECT_EQ(Read(WriteComponent(w))->Name(), "_Ok_2");
+  // Reading into a component does not depend on its own name.
+  w.SetName("my widget");
+  ReadComponentInto("object W: TWidget\n  Count = 4\nend\n", w);
+  EXPECT_EQ(w.Count, 4);
+}
+
 }  // namespace
 }  // namespace kd
