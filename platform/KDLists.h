@@ -44,7 +44,9 @@ class TKDList {
     items_.erase(items_.begin() + i);
     return p;
   }
+  // Moves the object at from to index to (both 0..Count-1); a bad index changes nothing.
   void Move(int32_t from, int32_t to) {
+    Check(to);
     std::unique_ptr<T> p = Extract(from);
     Insert(to, std::move(p));
   }

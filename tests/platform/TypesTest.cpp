@@ -108,6 +108,16 @@ TEST(TypesTest, ListIndexErrorMessage) {
     EXPECT_STREQ(e.what(), "List index out of bounds (3)");
   }
   EXPECT_THROW(list.Insert(-1, 0), EListError);
+
+  // A move to a place outside the list is refused before the object leaves its slot.
+  TKDList<int> owned;
+  for (int i = 0; i < 3; ++i) owned.Add(std::make_unique<int>(i));
+  int* first = owned[0];
+  EXPECT_THROW(owned.Move(0, 3), EListError);
+  ASSERT_EQ(owned.Count(), 3);
+  EXPECT_EQ(owned[0], first);
+  owned.Move(0, 2);
+  EXPECT_EQ(owned[2], first);
 }
 
 enum TTestFlag { tfA, tfB, tfC, tfD, tfE, tfLast = 15 };
