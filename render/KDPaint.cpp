@@ -79,8 +79,15 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
     }
     const TKDDrawLineInfo& head = *items[i];
     if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
-      last = std::min(last, i - 1);
-      return;
+      // The paragraph's first line begins at its highest drawing item: a tall one after the
+      // first may reach up into the view.
+      int32_t lineTop = head.Top - head.SpaceAbove;
+      for (int32_t k = i + 1; k < count && !items[k]->BeginsLine; ++k)
+        lineTop = std::min(lineTop, items[k]->Top - items[k]->SpaceAbove);
+      if (lineTop >= pc.VisibleRect.Bottom) {
+        last = std::min(last, i - 1);
+        return;
+      }
     }
     // The paragraph's drawing items: up to the next one that starts a paragraph.
     int32_t end = i + 1;

@@ -42,8 +42,10 @@ struct TKDPaintContext {
   bool ParagraphMarks = false;  // ... and paragraph marks are among them
   // A jump is hovered in this data (dsJumpHovered and HoveredJump not -1).
   bool JumpHovered = false;
-  // The text style whose font is on the canvas; -1 when none is known to be.
+  // The text style whose font is on the canvas; -1 when none is known to be. CurBiDi is the
+  // paragraph reading order it was applied with (the canvas's reading order depends on it).
   int32_t CurStyle = -1;
+  TKDBiDiMode CurBiDi = kdbdUnspecified;
 
   bool IsHoveredJump(const TCustomKDItemInfo& item) const {
     return JumpHovered && item.JumpIndex == Data.HoveredJump;

@@ -32,9 +32,11 @@ class TTextItemPainter {
         bidi_(pc.Data.BiDiModeOfItem(di_.ItemNo)) {}
 
   void Paint() {
-    if (styleNo_ != pc_.CurStyle) {
-      pc_.Style.ApplyStyle(pc_.Canvas, styleNo_, pc_.Data.BiDiModeOfPara(item_.ParaNo));
+    const TKDBiDiMode paraBiDi = pc_.Data.BiDiModeOfPara(item_.ParaNo);
+    if (styleNo_ != pc_.CurStyle || paraBiDi != pc_.CurBiDi) {
+      pc_.Style.ApplyStyle(pc_.Canvas, styleNo_, paraBiDi);
       pc_.CurStyle = styleNo_;
+      pc_.CurBiDi = paraBiDi;
     }
     hover_ = font_.Jump && pc_.IsHoveredJump(item_);
     const std::string text =
@@ -147,6 +149,7 @@ void DrawParagraphMark(TKDPaintContext& pc, int32_t d) {
   pc.Style.ApplyStyle(pc.Canvas, styleNo, paraBiDi);
   pc.Style.ApplyStyleColor(pc.Canvas, styleNo, TKDTextDrawStates());
   pc.CurStyle = styleNo;
+  pc.CurBiDi = paraBiDi;
   TFont& font = pc.Canvas.Font();
   if (font.Charset() == SYMBOL_CHARSET || SameFontName(font.Name(), "Symbol") ||
       SameFontName(font.Name(), "Wingdings")) {

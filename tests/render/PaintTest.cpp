@@ -175,6 +175,33 @@ TEST_F(PaintTest, PaintsFromAboveTheViewToTheEndOfTheParagraphCrossingItsBottom)
   EXPECT_EQ(calls.back().s, "p8");
 }
 
+// A paragraph whose first drawing item lies below the view may still reach into it: a tall
+// picture later on its first line stands higher than the text before it (baseline alignment).
+// Such a paragraph is painted, its background included; one wholly below is not.
+TEST_F(PaintTest, ParagraphReachingUpIntoTheViewBottomIsPainted) {
+  RecordTextCalls();
+  sheet.ParaStyles->Items(1)->Background.Color = clYellow;
+  Draw(Text("above"), 0, 0, true, 1, 5);
+  Draw(Text("b", 1), 0, 50, true, 1, 1);
+  TProbeItem& probe = Probe();
+  Draw(2, 6, 30, false).Height = 40;
+  Draw(Text("below"), 0, 90, true, 1, 5);
+
+  Paint(Rect(0, 0, 300, 45));  // document y 0 .. 45: the picture's top 15 rows show
+  EXPECT_EQ(probe.Painted.size(), 1u);
+  ASSERT_EQ(calls.size(), 2u) << Describe(calls);
+  EXPECT_EQ(calls[1].s, "b");
+  EXPECT_EQ(LogWith("FillRect").size(), 1u) << canvas.LogText();
+
+  calls.clear();
+  probe.Painted.clear();
+  canvas.ClearLog();
+  Paint(Rect(0, 0, 300, 30));  // the picture starts at the view's bottom: nothing of it shows
+  EXPECT_TRUE(probe.Painted.empty());
+  EXPECT_EQ(calls.size(), 1u) << Describe(calls);
+  EXPECT_TRUE(LogWith("FillRect").empty()) << canvas.LogText();
+}
+
 TEST_F(PaintTest, EmptyDocumentAndRectangleBelowIt) {
   RecordTextCalls();
   Paint();
@@ -463,6 +490,19 @@ TEST_F(PaintTest, LineSelectionBand) {
   sheet.SelectionStyle = kdssItems;
   Paint();
   EXPECT_TRUE(LogWith("FillRect").empty());
+}
+
+// The font is applied again when a paragraph of another reading order follows with the same
+// text style: the right-to-left reading of one paragraph does not carry over to the next.
+TEST_F(PaintTest, ReadingOrderIsAppliedPerParagraph) {
+  sheet.ParaStyles->Items(1)->BiDiMode = kdbdRightToLeft;
+  sheet.ParaStyles->Add()->BiDiMode = kdbdLeftToRight;  // style 2
+  Draw(Text("rtl", 1), 100, 5, true, 1, 3);
+  Draw(Text("ltr", 2), 5, 25, true, 1, 3);
+  Paint();
+  ASSERT_EQ(LogWith("TextOut").size(), 2u) << canvas.LogText();
+  EXPECT_NE(LogWith("\"rtl\"")[0].find("align=256"), std::string::npos) << canvas.LogText();
+  EXPECT_EQ(LogWith("\"ltr\"")[0].find("align="), std::string::npos) << canvas.LogText();
 }
 
 // Paragraph marks with special characters shown: after the last drawing item of a paragraph
