@@ -8,7 +8,7 @@
 // Prints for each N: the full format time, a resize that keeps the widths (no layout), a resize
 // to 400 pixels, the QTextDocument layout time, their ratio, and the memory per item and per
 // drawing item (heap growth while adding the items / while formatting). Times are the best of
-// a few runs. Build in Release for meaningful figures.
+// a few runs, taken in alternating rounds of both layouts. Build in Release for meaningful figures.
 #include <malloc.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -96,64 +96,70 @@ void BuildQtDocument(QTextDocument& doc, const std::vector<kd::bench::TBenchPara
   cursor.endEditBlock();
 }
 
+// One QTextDocument layout of the text, in milliseconds (building the document is not timed).
+double QtLayoutMs(const std::vector<kd::bench::TBenchParagraph>& paras, double& height) {
+  QTextDocument doc;
+  BuildQtDocument(doc, paras);
+  const Clock::time_point t0 = Clock::now();
+  doc.setTextWidth(kTextWidth);
+  const QSizeF size = doc.documentLayout()->documentSize();
+  const double ms = Ms(Clock::now() - t0);
+  height = size.height();
+  return ms;
+}
+
 TRow Measure(int32_t n, kd::TCanvas& canvas) {
   TRow row;
   row.N = n;
   const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
-  const int runs = n >= 100000 ? 9 : n >= 10000 ? 25 : 100;
+  // Rounds of one QTextDocument layout and a few full formats, so that both bests come from
+  // the same stretch of time on a machine that may be busy.
+  const int rounds = n >= 100000 ? 3 : 5;
+  const int formatsPerRound = n >= 100000 ? 3 : n >= 10000 ? 5 : 20;
 
   kd::TKDStyle style(nullptr);
-  {
-    kd::TCustomKDFormattedData data;
-    data.View.Style = &style;
-    data.View.FormatCanvas = &canvas;
+  kd::TCustomKDFormattedData data;
+  data.View.Style = &style;
+  data.View.FormatCanvas = &canvas;
+  data.View.ClientWidth = kTextWidth + kMargins;
+  data.View.ClientHeight = 315;
+
+  const size_t heap0 = HeapInUse();
+  kd::bench::AppendParagraphs(data, paras);
+  const size_t heap1 = HeapInUse();
+  row.Items = data.CountItems();
+  row.BytesPerItem = static_cast<double>(heap1 - heap0) / row.Items;
+
+  data.DoFormat(false, true, true, nullptr);  // warm the font caches
+  row.Format = row.QtLayout = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    row.QtLayout = std::min(row.QtLayout, QtLayoutMs(paras, row.QtHeight));
+    row.Format = std::min(
+        row.Format, Best(formatsPerRound, [&] { data.DoFormat(false, true, true, nullptr); }));
+  }
+  row.DrawItems = data.DrawItems.Count();
+  for (int32_t i = 0; i < row.DrawItems; ++i) row.Lines += data.DrawItems[i]->BeginsLine;
+  row.DocumentHeight = data.DocumentHeight;
+  // Heap held by the formatting result: drop it, format once more.
+  data.ClearDrawLines();
+  const size_t heap2 = HeapInUse();
+  data.DoFormat(false, true, true, nullptr);
+  const size_t heap3 = HeapInUse();
+  row.BytesPerDrawItem = static_cast<double>(heap3 - heap2) / row.DrawItems;
+
+  const int runs = rounds * formatsPerRound;
+  row.ResizeSame = Best(runs, [&] { data.DoFormat(true, false, false, nullptr); });
+  // A resize to 400 pixels from 282 (each run starts again at 282, untimed).
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
     data.View.ClientWidth = kTextWidth + kMargins;
-    data.View.ClientHeight = 315;
-
-    const size_t heap0 = HeapInUse();
-    kd::bench::AppendParagraphs(data, paras);
-    const size_t heap1 = HeapInUse();
-    row.Items = data.CountItems();
-    row.BytesPerItem = static_cast<double>(heap1 - heap0) / row.Items;
-
-    data.DoFormat(false, true, true, nullptr);  // warm the font caches
-    row.Format = Best(runs, [&] { data.DoFormat(false, true, true, nullptr); });
-    row.DrawItems = data.DrawItems.Count();
-    for (int32_t i = 0; i < row.DrawItems; ++i) row.Lines += data.DrawItems[i]->BeginsLine;
-    row.DocumentHeight = data.DocumentHeight;
-    // Heap held by the formatting result: drop it, format once more.
-    data.ClearDrawLines();
-    const size_t heap2 = HeapInUse();
-    data.DoFormat(false, true, true, nullptr);
-    const size_t heap3 = HeapInUse();
-    row.BytesPerDrawItem = static_cast<double>(heap3 - heap2) / row.DrawItems;
-
-    row.ResizeSame = Best(runs, [&] { data.DoFormat(true, false, false, nullptr); });
-    // A resize to 400 pixels from 282 (each run starts again at 282, untimed).
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-      data.View.ClientWidth = kTextWidth + kMargins;
-      data.DoFormat(true, false, false, nullptr);
-      data.View.ClientWidth = kWideText + kMargins;
-      const Clock::time_point t0 = Clock::now();
-      data.DoFormat(true, false, false, nullptr);
-      best = std::min(best, Ms(Clock::now() - t0));
-    }
-    row.Resize400 = best;
-  }
-
-  double bestQt = 1e300;
-  const int qtRuns = n >= 100000 ? 3 : 5;
-  for (int r = 0; r < qtRuns; ++r) {
-    QTextDocument doc;
-    BuildQtDocument(doc, paras);
+    data.DoFormat(true, false, false, nullptr);
+    data.View.ClientWidth = kWideText + kMargins;
     const Clock::time_point t0 = Clock::now();
-    doc.setTextWidth(kTextWidth);
-    const QSizeF size = doc.documentLayout()->documentSize();
-    bestQt = std::min(bestQt, Ms(Clock::now() - t0));
-    row.QtHeight = size.height();
+    data.DoFormat(true, false, false, nullptr);
+    best = std::min(best, Ms(Clock::now() - t0));
   }
-  row.QtLayout = bestQt;
+  row.Resize400 = best;
   return row;
 }
 

@@ -145,8 +145,9 @@ class TKDFormatter {
   void AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor);
   // Removes the areas of drawing item d (d being deleted).
   void RemoveJumpAreas(int32_t d);
-  int32_t SX(int32_t v) const { return ScaleX(v, R_); }
-  int32_t SY(int32_t v) const { return ScaleY(v, R_); }
+  // Screen pixels to canvas pixels (nothing to do on the screen itself).
+  int32_t SX(int32_t v) const { return R_.ScreenPpiX == R_.DevicePpiX ? v : ScaleX(v, R_); }
+  int32_t SY(int32_t v) const { return R_.ScreenPpiY == R_.DevicePpiY ? v : ScaleY(v, R_); }
 
   TCustomKDFormattedData& Data_;
   TKDStyle& Style_;
