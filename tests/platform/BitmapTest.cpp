@@ -128,6 +128,15 @@ TEST(BitmapTest, ReadsTopDownAndBitFieldFiles) {
 
 TEST(BitmapTest, BadStreamsRaiseAndChangeNothing) {
   const std::string good = Save(*Pattern(pf8bit));
+  // A copy of s with the 32- or 16-bit field at byte `at` replaced.
+  const auto With32 = [](std::string s, size_t at, uint32_t v) {
+    Put32(s, at, v);
+    return s;
+  };
+  const auto With16 = [](std::string s, size_t at, uint16_t v) {
+    Put16(s, at, v);
+    return s;
+  };
   struct Case {
     const char* name;
     std::string data;
@@ -137,80 +146,19 @@ TEST(BitmapTest, BadStreamsRaiseAndChangeNothing) {
       {"header cut", good.substr(0, 30)},
       {"palette cut", good.substr(0, 54 + 500)},
       {"pixels cut", good.substr(0, good.size() - 1)},
-      {"negative width",
-       [&] {
-         auto s = good;
-         Put32(s, 18, static_cast<uint32_t>(-5));
-         return s;
-       }()},
-      {"width too large",
-       [&] {
-         auto s = good;
-         Put32(s, 18, 40000);
-         return s;
-       }()},
-      {"height too large",
-       [&] {
-         auto s = good;
-         Put32(s, 22, static_cast<uint32_t>(-40000));
-         return s;
-       }()},
-      {"smallest negative height",
-       [&] {
-         auto s = good;
-         Put32(s, 22, 0x80000000u);
-         return s;
-       }()},
-      {"too many bytes",
-       [&] {
-         auto s = good;
-         Put32(s, 18, 30000);
-         Put32(s, 22, 30000);
-         return s;
-       }()},
-      {"claims a big image, holds little",
-       [&] {
-         auto s = good;
-         Put32(s, 18, 8000);
-         Put32(s, 22, 8000);
-         return s;
-       }()},
-      {"16 bits",
-       [&] {
-         auto s = good;
-         Put16(s, 28, 16);
-         return s;
-       }()},
-      {"7 bits",
-       [&] {
-         auto s = good;
-         Put16(s, 28, 7);
-         return s;
-       }()},
-      {"run-length compressed",
-       [&] {
-         auto s = good;
-         Put32(s, 30, 1);
-         return s;
-       }()},
-      {"two planes",
-       [&] {
-         auto s = good;
-         Put16(s, 26, 2);
-         return s;
-       }()},
-      {"colour table past 256",
-       [&] {
-         auto s = good;
-         Put32(s, 46, 300);
-         return s;
-       }()},
-      {"core header",
-       [&] {
-         auto s = good;
-         Put32(s, 14, 12);
-         return s;
-       }()},
+      {"negative width", With32(good, 18, static_cast<uint32_t>(-5))},
+      {"width too large", With32(good, 18, 40000)},
+      {"height too large", With32(good, 22, static_cast<uint32_t>(-40000))},
+      {"smallest negative height", With32(good, 22, 0x80000000u)},
+      {"too many bytes", With32(With32(good, 18, 30000), 22, 30000)},
+      {"claims a big image, holds little", With32(With32(good, 18, 8000), 22, 8000)},
+      {"16 bits", With16(good, 28, 16)},
+      {"7 bits", With16(good, 28, 7)},
+      {"run-length compressed", With32(good, 30, 1)},
+      {"two planes", With16(good, 26, 2)},
+      {"colour table past 256", With32(good, 46, 300)},
+      {"core header", With32(good, 14, 12)},
+      {"pixel offset past the end", With32(good, 10, 0xFFFFFFF0u)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
