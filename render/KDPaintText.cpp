@@ -54,10 +54,11 @@ class TTextItemPainter {
       if (b >= a && !(bidi_ != kdbdUnspecified && DrawComplexSelection(text, a, b)))
         DrawSelectedPart(text, a, b);
     }
-    // A hovered jump may have changed the canvas font (hover underline): the next text item
-    // applies its style again.
-    if (hover_) pc_.CurStyle = -1;
+    // The paragraph mark goes in this item's style (it applies the style afresh). A hovered
+    // jump may have changed the canvas font (hover underline): the next text item applies its
+    // style again.
     if (pc_.ParagraphMarks) DrawParagraphMark(pc_, d_);
+    if (hover_) pc_.CurStyle = -1;
   }
 
  private:

@@ -455,6 +455,21 @@ TEST_F(PaintTest, HoverUnderlineStaysWithTheHoveredJump) {
   EXPECT_NE(LogWith("\"two\"")[0].find("font=Arial/-13 "), std::string::npos) << canvas.LogText();
 }
 
+// The pilcrow after a jump is drawn in the jump's style whether or not the jump is hovered.
+TEST_F(PaintTest, ParagraphMarkAfterAHoveredJumpKeepsTheJumpStyle) {
+  data.SetOptions(TKDOptions(data.GetOptions()).Include(kdoShowSpecialCharacters));
+  Text("link", 0, 5);
+  Draw(0, 5, 5, true, 1, 4);
+  Paint();
+  const std::vector<std::string> plain = LogWith("\xC2\xB6");
+  ASSERT_EQ(plain.size(), 1u) << canvas.LogText();
+  canvas.ClearLog();
+  data.DocState.Include(dsJumpHovered);
+  data.HoveredJump = 0;
+  Paint();
+  EXPECT_EQ(LogWith("\xC2\xB6"), plain) << canvas.LogText();
+}
+
 // With SelectionStyle kdssLines, selected text is backed by a rectangle one pixel wider on
 // each side and as high as the line band: SpaceBefore above a paragraph's first line,
 // SpaceAfter below its last. Selected non-text items get the band across their width.
