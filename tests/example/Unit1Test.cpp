@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,20 @@ TEST_F(ExampleWindow, DocumentOfFortyParagraphs) {
   EXPECT_EQ(Picture(27).Graphic->Width(), 153);
   // The items own copies: the picture boxes keep theirs.
   EXPECT_NE(Picture(14).Graphic.get(), form->Image1->Picture().Graphic());
+  // As plain text: one paragraph per line, pictures and lines leave empty ones (what copying
+  // everything will put on the clipboard).
+  std::ostringstream text;
+  ASSERT_TRUE(data.WriteRangeAsText("", text, 80, false, true, false));
+  std::vector<std::string> lines;
+  std::istringstream in(text.str());
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<std::string> wantLines;
+  for (const Expect& e : want) wantLines.push_back(e.text);
+  EXPECT_EQ(lines, wantLines);
+
   // Formatted: every item has its drawing item.
   EXPECT_GE(data.DrawItems.Count(), 40);
   for (int i = 0; i < 40; ++i) EXPECT_GE(data.ItemAt(i)->FirstDrawItemNo, 0) << i;
