@@ -90,23 +90,19 @@ void TEncodedImage::Assign(const TPersistent& source) {
   TPersistent::Assign(source);
 }
 
-std::unique_ptr<TGraphic> TPngImage::Clone() const {
-  auto p = std::make_unique<TPngImage>();
-  p->Assign(*this);
+namespace {
+// A new image of the same kind holding a copy of src's data.
+template <class T>
+std::unique_ptr<TGraphic> CopyOf(const T& src) {
+  auto p = std::make_unique<T>();
+  p->Assign(src);
   return p;
 }
+}  // namespace
 
-std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
-  auto p = std::make_unique<TJPEGImage>();
-  p->Assign(*this);
-  return p;
-}
-
-std::unique_ptr<TGraphic> TIcon::Clone() const {
-  auto p = std::make_unique<TIcon>();
-  p->Assign(*this);
-  return p;
-}
+std::unique_ptr<TGraphic> TPngImage::Clone() const { return CopyOf(*this); }
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const { return CopyOf(*this); }
+std::unique_ptr<TGraphic> TIcon::Clone() const { return CopyOf(*this); }
 
 // ---------------------------------------------------------------------------
 // TPicture
