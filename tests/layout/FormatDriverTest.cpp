@@ -2,6 +2,7 @@
 // variant, re-entry, failures inside the pass, hypertext areas and tolerated bad input.
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 #include "tests/layout/FormatFixture.h"
 
@@ -155,6 +156,63 @@ TEST_F(FormatDriverTest, ReformattingGivesPlainDrawingItemsWhateverWasThere) {
   ASSERT_EQ(Lines(), "ab|cd|ef");
   for (int32_t i = 0; i < Count(); ++i) EXPECT_EQ(typeid(D(i)), typeid(TKDDrawLineInfo));
   EXPECT_EQ(Dump(), "|5,5 12x13 0:1+2 |5,18 12x13 0:4+2 |5,31 12x13 1:1+2");
+}
+
+TEST_F(FormatDriverTest, SoftHyphenAtAWrappedLineEndShowsAsADash) {
+  // A 16-bit text ending with U+00AD (bytes AD 00) whose line wraps grows by the width of "-"
+  // (6), unless soft hyphens are shown as special characters.
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    data.Clear();
+    TKDOptions options = KDDefaultOptions;
+    options.Set(kdoShowSpecialCharacters, shown);
+    data.SetOptions(options);
+    data.View.ClientWidth = 10 + 6 * 6;
+    Text(std::string("ab\xAD\x00", 4));
+    data.ItemAt(0)->ItemFlags.Include(kdifWideText);
+    Joined("cdefgh");
+    Format();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(D(0).Width, shown ? 24 : 30);
+  }
+}
+
+// A box that records where it was placed.
+class TPlacedBox : public TTestBox {
+ public:
+  TPlacedBox() : TTestBox(10, 10) {}
+  void PlaceAt(int32_t X, int32_t Y, bool Adjusted) override {
+    Placed = {X, Y};
+    WasAdjusted = Adjusted;
+  }
+  TPoint Placed{-1, -1};
+  bool WasAdjusted = false;
+};
+
+class TViewerWithChildren : public TScrollingData {
+ public:
+  int32_t ChildControlCount() const override { return 1; }
+  int32_t GetHorzOffset() const override { return 3; }
+  void SetChildAlignSuspended(bool Suspended) override { Calls.push_back(Suspended); }
+  std::vector<bool> Calls;
+};
+
+TEST_F(FormatDriverTest, EmbeddedObjectsArePlacedAtTheirDrawingItemsInViewCoordinates) {
+  TViewerWithChildren viewer;
+  viewer.View.Style = &style;
+  viewer.View.FormatCanvas = &canvas;
+  viewer.View.ClientHeight = 1000;
+  viewer.VertOffset = 4;
+  viewer.AppendTextRun("ab", 0, 0);
+  auto box = std::make_unique<TPlacedBox>();
+  box->ParaNo = -1;
+  TPlacedBox* placed = box.get();
+  viewer.AppendItem("", std::move(box));
+  viewer.DoFormat(false, true, true, nullptr);
+  const TKDDrawLineInfo& d = *viewer.DrawItems[1];
+  EXPECT_EQ(placed->Placed, (TPoint{d.Left - 3, d.Top - 4}));
+  EXPECT_TRUE(placed->WasAdjusted);
+  EXPECT_EQ(viewer.Calls, (std::vector<bool>{true, false}));  // alignment suspended, resumed
 }
 
 TEST_F(FormatDriverTest, WithoutStyleSheetThePreviousResultStays) {
