@@ -172,7 +172,11 @@ TEST_F(ExampleWindow, FixedSizeDialogAsDescribed) {
   EXPECT_EQ(s.TextStyles->Items(1)->Color, clBlue);
   EXPECT_TRUE(s.TextStyles->Items(4)->Jump);
   EXPECT_EQ(s.ParaStyles->Items(1)->Alignment, kdaCenter);
-  EXPECT_EQ(s.InvalidPicture()->Width(), 32);
+  auto* invalid = dynamic_cast<TBitmap*>(s.InvalidPicture()->Graphic());
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_EQ(invalid->Width(), 32);
+  EXPECT_EQ(invalid->Height(), 32);
+  EXPECT_EQ(invalid->PixelFormat(), pf32bit);
   for (TImage* image : {form->Image1, form->Image2}) {
     auto* bmp = dynamic_cast<TBitmap*>(image->Picture().Graphic());
     ASSERT_NE(bmp, nullptr);
