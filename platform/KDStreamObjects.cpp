@@ -418,8 +418,9 @@ class Reader {
     std::unique_ptr<TGraphic> g = CreateGraphic(v.Text);
     if (!g) Fail(v.Text + " is not a graphic class", path, v.At);
     try {
+      // No data is what an empty graphic (one never loaded) writes: it reads back empty.
       std::istringstream in(v.Data);
-      g->LoadFromStream(in);
+      if (!v.Data.empty()) g->LoadFromStream(in);
     } catch (const std::exception& e) {
       Fail(std::string("the picture data is not valid (") + e.what() + ")", path, v.At);
     }

@@ -240,6 +240,20 @@ TEST_F(StreamTest, EveryKindRoundTrips) {
   EXPECT_EQ(rc->Count, 5);
 }
 
+// A graphic without data (an encoded image never loaded) is written as an empty block and
+// read back as an empty graphic of its class.
+TEST_F(StreamTest, EmptyGraphicRoundTrips) {
+  TWidget w(nullptr);
+  w.Picture = std::make_unique<TPicture>();
+  w.Picture->TakeGraphic(std::make_unique<TPngImage>());
+  const std::string text = WriteComponent(w);
+  std::unique_ptr<TWidget> r = Read(text);
+  ASSERT_TRUE(r->Picture && r->Picture->Graphic());
+  EXPECT_STREQ(r->Picture->Graphic()->ClassName(), "TPngImage");
+  EXPECT_TRUE(r->Picture->Graphic()->Empty());
+  EXPECT_EQ(WriteComponent(*r), text);
+}
+
 TEST_F(StreamTest, StringsKeepEveryByteAndStayReadable) {
   struct Case {
     const char* name;
