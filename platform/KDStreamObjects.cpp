@@ -1,6 +1,9 @@
 // Between objects and the tree of a description: taking the stored properties of a component
 // and the components it owns, and reading a tree into components (created by class name or
 // found by name), with csLoading set while reading and Loaded called afterwards.
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/KDStreamTree.h"
@@ -178,6 +181,13 @@ class Writer {
 // ---------------------------------------------------------------------------
 // Tree to objects
 
+// A block of the description and the component it was read into.
+struct Entry {
+  const Object* Node;
+  TComponent* C;
+  std::string Path;
+};
+
 class Reader {
  public:
   // rootName: the name the description gives its root (a reference by it is the root), when
@@ -209,13 +219,10 @@ class Reader {
     }
   }
 
- private:
-  struct Entry {
-    const Object* Node;
-    TComponent* C;
-    std::string Path;
-  };
+  // The component each block of the description was read into, in the order of the blocks.
+  const std::vector<Entry>& Components() const { return components_; }
 
+ private:
   static std::string PathOf(const Object& o) { return o.Name.empty() ? o.Class : o.Name; }
 
   [[noreturn]] static void Fail(const std::string& problem, const std::string& path, Place at) {
@@ -445,6 +452,33 @@ Object Snapshot(TComponent& root, bool full) {
   return o;
 }
 
+namespace {
+
+// The full snapshot of root, read from tree, with the components nested as tree nests them, so
+// that reading it again inserts each into the same container. Components root made itself
+// (not in the description) follow at the top level.
+Object NestedSnapshot(TComponent& root, const Object& tree, const std::vector<Entry>& read) {
+  Writer w(true);
+  std::map<const Object*, TComponent*> readInto;
+  for (const Entry& e : read) readInto[e.Node] = e.C;
+  const std::function<Object(const Object&, TComponent&)> copy = [&](const Object& node,
+                                                                     TComponent& c) {
+    Object o = w.Component(c);
+    for (const Object& child : node.Children) o.Children.push_back(copy(child, *readInto[&child]));
+    return o;
+  };
+  Object o = copy(tree, root);
+  for (int32_t i = 0; i < root.ComponentCount(); ++i) {
+    TComponent* c = root.Components(i);
+    const bool described =
+        std::any_of(read.begin(), read.end(), [c](const Entry& e) { return e.C == c; });
+    if (!described) o.Children.push_back(w.Component(*c));
+  }
+  return o;
+}
+
+}  // namespace
+
 std::unique_ptr<TComponent> Create(const Object& tree) {
   const std::string path = tree.Name.empty() ? tree.Class : tree.Name;
   const TKDStreamClass* cls = StreamRegistry().Find(tree.Class);
@@ -475,8 +509,9 @@ void Fill(const Object& tree, TComponent& root) {
   {
     std::unique_ptr<TComponent> fresh(cls->Create(nullptr));
     fresh->SetName(root.Name());
-    Reader(*fresh, tree.Name).Read(tree);
-    copy = Snapshot(*fresh, true);
+    Reader reader(*fresh, tree.Name);
+    reader.Read(tree);
+    copy = NestedSnapshot(*fresh, tree, reader.Components());
   }
   Reader(root).Read(copy);
 }

@@ -45,6 +45,7 @@ class TWidget : public TComponent {
   TCollection Items;
   std::unique_ptr<TPicture> Picture;
   TWidget* Buddy = nullptr;
+  TComponent* Container = nullptr;  // the component whose block held this one
 
   // What reading saw.
   bool LoadingWhileRead = false;
@@ -73,6 +74,9 @@ void RegisterTestClasses() {
       .Str("Label", &TTestItem::Label);
   TKDClassBuilder<TWidget>("TWidget", "TComponent")
       .Creatable()
+      .InsertChild([](TComponent& container, TComponent& child) {
+        if (auto* w = dynamic_cast<TWidget*>(&child)) w->Container = &container;
+      })
       .IntP(
           "Count", [](TWidget& w) { return w.Count; },
           [](TWidget& w, int64_t v) {
@@ -422,6 +426,29 @@ TEST_F(StreamTest, ComponentsAreLoadingWhileReadAndLoadedOnceAfter) {
     EXPECT_TRUE(c->LoadingWhileRead);
     EXPECT_EQ(c->LoadedCalls, 1);
     EXPECT_FALSE(c->ComponentState().Contains(csLoading));
+  }
+}
+
+// A component described inside another one's block is inserted into that one, whether the
+// description creates the root or fills an existing one.
+TEST_F(StreamTest, NestedComponentsKeepTheirContainer) {
+  const std::string text =
+      "object W: TWidget\n  object A: TWidget\n    object B: TWidget\n      Count = 2\n"
+      "    end\n  end\n  object C: TWidget\n  end\nend\n";
+  std::unique_ptr<TWidget> created = Read(text);
+  TWidget filled(nullptr);
+  filled.SetName("Target");
+  ReadComponentInto(text, filled);
+  for (TWidget* root : {created.get(), &filled}) {
+    SCOPED_TRACE(root->Name());
+    auto* a = dynamic_cast<TWidget*>(root->FindComponent("A"));
+    auto* b = dynamic_cast<TWidget*>(root->FindComponent("B"));
+    auto* c = dynamic_cast<TWidget*>(root->FindComponent("C"));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->Container, root);
+    EXPECT_EQ(b->Container, a);
+    EXPECT_EQ(c->Container, root);
+    EXPECT_EQ(b->Count, 2);
   }
 }
 
