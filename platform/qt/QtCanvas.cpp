@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/qt/QtCanvasImpl.h"
@@ -458,13 +459,100 @@ void TQtCanvas::SetOrigin(TPoint p) { d_->origin = p; }
 // ---------------------------------------------------------------------------
 // Block copies and graphics
 
+namespace {
+
+bool Blittable(const QImage& img) {
+  return img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_BGR888;
+}
+
+bool Overlap(const QImage& a, const QImage& b) {
+  const uchar *pa = a.constBits(), *pb = b.constBits();
+  return pa < pb + b.sizeInBytes() && pb < pa + a.sizeInBytes();
+}
+
+// n pixels B,G,R to RGB32 words 0xFFRRGGBB; on little-endian machines four at a time from
+// three words (several times faster than byte by byte).
+void Rgb888To32(uchar* out, const uchar* in, int n) {
+  int x = 0;
+  if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+    for (; x + 4 <= n; x += 4, out += 16, in += 12) {
+      uint32_t w[3];
+      std::memcpy(w, in, 12);
+      const uint32_t px[4] = {w[0] | 0xFF000000u, (w[0] >> 24) | (w[1] << 8) | 0xFF000000u,
+                              (w[1] >> 16) | (w[2] << 16) | 0xFF000000u, (w[2] >> 8) | 0xFF000000u};
+      std::memcpy(out, px, 16);
+    }
+  }
+  for (; x < n; ++x, out += 4, in += 3) {
+    const uint32_t px = in[0] | (in[1] << 8) | (in[2] << 16) | 0xFF000000u;
+    std::memcpy(out, &px, 4);
+  }
+}
+
+// Copies the pixels of `source` into the rectangles of `area` of `target` (both RGB32 or
+// BGR888, separate memory); the target pixel p takes the source pixel p + delta. The bytes are
+// those QPainter::drawImage writes in Source mode: between RGB32 images all four bytes, from
+// BGR888 into RGB32 the colour and a fourth byte 0xFF, into BGR888 the colour (RGB32 pixels
+// are native 0xXXRRGGBB words, BGR888 bytes B, G, R). QPainter would
+// convert formats through its generic per-line path, which costs many times the copy itself.
+void Blit(QImage& target, const QRegion& area, const QImage& source, QPoint delta) {
+  const bool to32 = target.format() == QImage::Format_RGB32;
+  const bool from32 = source.format() == QImage::Format_RGB32;
+  const int outBytes = to32 ? 4 : 3, inBytes = from32 ? 4 : 3;
+  uchar* out0 = target.bits();
+  const uchar* in0 = source.constBits();
+  const qsizetype outStride = target.bytesPerLine(), inStride = source.bytesPerLine();
+  for (const QRect& r : area) {
+    const int n = r.width();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      uchar* out = out0 + y * outStride + qsizetype{r.left()} * outBytes;
+      const uchar* in =
+          in0 + (y + delta.y()) * inStride + qsizetype{r.left() + delta.x()} * inBytes;
+      if (to32 == from32) {
+        std::memcpy(out, in, static_cast<size_t>(n) * outBytes);
+      } else if (to32) {
+        Rgb888To32(out, in, n);
+      } else {
+        for (int x = 0; x < n; ++x, out += 3, in += 4) {
+          uint32_t px;
+          std::memcpy(&px, in, 4);
+          out[0] = static_cast<uchar>(px);
+          out[1] = static_cast<uchar>(px >> 8);
+          out[2] = static_cast<uchar>(px >> 16);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void TQtCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRect) {
   if (destRect.IsEmpty() || srcRect.IsEmpty()) return;
   const TPoint so = src.Origin();
   const QRect from(srcRect.Left + so.X, srcRect.Top + so.Y, srcRect.Width(), srcRect.Height());
+  auto* q = dynamic_cast<TQtCanvas*>(&src);
+  if (q && destRect.Width() == srcRect.Width() && destRect.Height() == srcRect.Height()) {
+    // Unscaled copy between RGB32/BGR888 images: straight from the source's pixels (from a
+    // copy of the source rectangle when both are the same memory, so that an overlapping copy
+    // reads the pixels from before the copy).
+    const QImage& image = q->Image();
+    QImage& target = d_->Target();
+    if (!target.isNull() && target.isDetached() && Blittable(target) && Blittable(image) &&
+        image.rect().contains(from)) {
+      const QRect dest = d_->Device(destRect);
+      const QRegion area = d_->ClipRegion().intersected(dest.intersected(d_->Bounds()));
+      if (q == this || Overlap(image, target))
+        Blit(target, area, image.copy(from), -dest.topLeft());
+      else
+        Blit(target, area, image, from.topLeft() - dest.topLeft());
+      d_->Done();
+      return;
+    }
+  }
   QImage source;
   QRect part = from;
-  if (auto* q = dynamic_cast<TQtCanvas*>(&src)) {
+  if (q) {
     // A copy, so that copying within one canvas reads the pixels from before the copy.
     source = q->Image().copy(from);
     part.moveTo(0, 0);
