@@ -104,21 +104,11 @@ void TKDControlData::InvalidateFocusRectangle() {
 // ---------------------------------------------------------------------------
 // Input entry points.
 
-void TKDControlData::MouseDown(TMouseButton, TShiftState, int32_t, int32_t) {}
-void TKDControlData::MouseMove(TShiftState, int32_t, int32_t) {}
-
 void TKDControlData::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   InvalidateFocusRectangle();
   PointerRelease(Button, Shift, X, Y);
   InvalidateFocusRectangle();
 }
-
-void TKDControlData::PointerRelease(TMouseButton, TShiftState, int32_t, int32_t) {}
-void TKDControlData::DblClick() {}
-void TKDControlData::MouseLeave() {}
-void TKDControlData::KeyDown(uint16_t&, TShiftState) {}
-void TKDControlData::FocusEntry(TControl*, bool) {}
-bool TKDControlData::CopySelection() { return false; }
 
 // ---------------------------------------------------------------------------
 // Requests of a data without a control: nothing is raised, out-values stay as preset.

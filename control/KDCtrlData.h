@@ -52,9 +52,8 @@ class TKDControlData : public TCustomKDFormattedData {
   const std::string& LastPaintError() const { return lastPaintError_; }
 
   // --- Input entry points (client coordinates), called by the control.
-  // The pointer interpretation (hit tests, hover, jumps, selection), copying and Tab
-  // navigation are built on these entry points; until then press, move, release, double click,
-  // pointer leave, keys and focus entry change nothing and copying copies nothing.
+  // The pointer interpretation (hover, jumps, selection) is in control/KDCtrlDataMouse.cpp and
+  // control/KDCtrlDataSelection.cpp; keys, focus entry and copying in control/KDCtrlDataKeys.cpp.
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   // The release: the focus frames are invalidated before and after the release handling
@@ -69,11 +68,59 @@ class TKDControlData : public TCustomKDFormattedData {
   // The control received the window focus; PreviousFocus is the control that had it (nullptr
   // if unknown), HadFocusedWindow whether any window had it.
   virtual void FocusEntry(TControl* PreviousFocus, bool HadFocusedWindow);
-  // Copies the selection; answers whether anything was copied.
+  // Copies the selection to the clipboard (text, and the picture of one selected picture
+  // item, as the options say; OnCopy may add more). Answers whether copying is enabled at all:
+  // kdoAutoCopyText, kdoAutoCopyImage or an OnCopy handler.
   virtual bool CopySelection();
   // Drops the selection (and the keyboard focus on items); MakeEvent raises the selection
   // event.
   virtual void ClearSelection(bool MakeEvent);
+
+  // --- pointer, selection and keyboard (mouse helper)
+  // Hover: forgets the hovered jump (OnKDMouseMove -1 when one was hovered) and the pressed
+  // jump; RepaintJumpArea invalidates every area of jump JumpIndex widened by 5 pixels (the
+  // whole control with the style sheet's FullRedraw) and updates the window at once.
+  void ClearHover();
+  void RepaintJumpArea(int32_t JumpIndex);
+  // The selection from item positions (offsets clamped to their drawing items), then OnSelect.
+  void SetSelItemBounds(int32_t StartItemNo, int32_t StartItemOffset, int32_t EndItemNo,
+                        int32_t EndItemOffset);
+  // Double click with kdoDblClickSelectsWord: selects the word (or the non-text item) under the
+  // cursor and raises OnKDDblClick.
+  void SelectWordAtCursor();
+  // The clipboard formats of the component family, registered by name on the first call that
+  // finds a clipboard installed, in this order: "Keldoc Format", "Rich Text Format",
+  // "UniformResourceLocator", "HTML Format". Nothing writes them; copying writes text and
+  // pictures.
+  struct TKDClipboardFormats {
+    uint16_t KDF = 0, RTF = 0, URL = 0, HTML = 0;
+  };
+  static const TKDClipboardFormats& ClipboardFormats();
+  // The selection as plain text ("\r\n" before every item that starts a line), "" when empty.
+  std::string SelectionText();
+  void CopyTextToClipboard();
+  void CopyPictureToClipboard();
+  // Keyboard focus among the document's focusable items.
+  void MoveTabFocus(bool Backward, TControl* FromControl);
+  // The next focusable item after From (before it when not Forward), -1 when none; Data is the
+  // data holding it.
+  int32_t FindNextFocusable(int32_t From, bool Forward, TCustomKDFormattedData*& Data);
+  void SetFocusedItem(int32_t ItemNo, TCustomKDFormattedData* Data);
+  void ActivateFocusedItem();
+  // Scrolls so that the rectangle (document coordinates) comes into view.
+  void ShowRectangle(int32_t X, int32_t Y, int32_t W, int32_t H);
+  // The next control of Form in Tab order after Viewer that is not Viewer or inside it, is
+  // visible, enabled, windowed and has TabStop; nullptr when there is none.
+  static TWinControl* NextFormControl(TWinControl* Form, TWinControl* Viewer, bool Forward);
+  // Whether the control has a handler for the event (a data without a control: none).
+  enum TKDDataEvent { kddeJump, kddeKDDblClick, kddeKDRightClick, kddeCopy };
+  virtual bool EventAssigned(TKDDataEvent Event) const { return (void)Event, false; }
+  // The vertical scroll unit in pixels (1 for a data without a control).
+  virtual int32_t VertScrollUnit() const { return 1; }
+  // The selection is kept in item terms over a formatting pass of a resize.
+  void SaveSelectionForFormat() override;
+  void RestoreSelectionAfterFormat() override;
+  // --- end pointer, selection and keyboard
 
   // --- Requests of the data to its control (a data without a control: nothing happens)
   virtual TWinControl* OwningControl() const { return nullptr; }
@@ -135,6 +182,19 @@ class TKDControlData : public TCustomKDFormattedData {
 
  private:
   std::string lastPaintError_;
+  // Pointer and selection machinery (mouse helper).
+  void HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs,
+                      bool& OverJump);
+  bool ItemMouseMove(TShiftState Shift, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs);
+  void SelectionPress(TShiftState Shift, int32_t X, int32_t Y);
+  void ClampPointer(int32_t& X, int32_t& Y) const;
+  bool SelectionDrag(int32_t X, int32_t Y);
+  void SelectionRelease(int32_t X, int32_t Y);
+  void RightClickDeselect(int32_t X, int32_t Y);
+  void RepaintNow();
+  struct {
+    int32_t StartItemNo = -1, StartOffset = 0, EndItemNo = -1, EndOffset = 0;
+  } savedSelection_;
 };
 
 }  // namespace kd

@@ -154,6 +154,10 @@ class TKeldocKDData : public TKDControlData {
   void ControlAction(TKDControlAction Action, int32_t ItemNo,
                      TControl*& Control) override;   // top-level
   void AddStyle(TCustomKDInfo* StyleInfo) override;  // top-level
+  // Pointer and keyboard handling (control/KDKDDataInput.cpp): the viewer's handlers and its
+  // vertical unit.
+  bool EventAssigned(TKDDataEvent Event) const override;
+  int32_t VertScrollUnit() const override { return VertUnitSize(); }
 
  private:
   std::string lastHint_;  // the hint text last shown

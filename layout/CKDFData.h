@@ -240,6 +240,79 @@ class TCustomKDFormattedData : public TCustomKDData {
 
   // --- end painting
 
+  // --- pointer and selection (mouse helper)
+  // Hit testing, caret positions and the selection (layout/CKDFDataMouse.cpp and
+  // layout/CKDFDataSelection.cpp). X, Y are document coordinates unless a parameter says
+  // otherwise. What the pointer does with them (hover, jumps, dragging) is the control data's.
+
+  // The drawing item whose box [Left, Left + Width) x [Top - SpaceAbove, Top + Height) holds
+  // the point, or -1.
+  int32_t FindDrawItemAt(int32_t X, int32_t Y) const;
+  // LastHitDrawItem for the client point (X, Y) seen with the scroll offsets HOffs, VOffs: kept
+  // while its box still holds the point, else found again.
+  void UpdateLastHit(int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs);
+  // The caret position nearest to the point: drawing item and caret offset (text: 1 ..
+  // Length + 1, other items: 0 before, 1 after), or (-1, -1) without drawing items. Strict
+  // answers only a drawing item whose box holds the point.
+  void FindCaretPos(int32_t X, int32_t Y, bool Strict, int32_t& DrawItemNo, int32_t& Offset);
+
+  // What WordAtPoint found.
+  struct TKDWordAtPoint {
+    std::string Word;
+    TCustomKDFormattedData* Data = nullptr;
+    int32_t DrawItemNo = -1, ItemNo = -1;
+    int32_t Offset = 0;  // item offset where Word starts
+    int32_t StyleNo = 0;
+  };
+  // The word under the point (client coordinates when ClientCoordinates is set): the
+  // delimiter-bounded run of a text item around the character after the caret position (empty
+  // when that character is a delimiter), or the whole name of a non-text item. False when the
+  // point is on no drawing item.
+  bool WordAtPoint(int32_t X, int32_t Y, bool ClientCoordinates, TKDWordAtPoint& Result);
+
+  // Caret offsets of drawing item d: first and last (text 1 and Length + 1, others 0 and 1).
+  int32_t DrawItemFirstOffset(int32_t d) const;
+  int32_t DrawItemLastOffset(int32_t d) const;
+  // Caret position on a drawing item <-> position in item terms (item number and offset).
+  void DrawItemToItemPos(int32_t DrawItemNo, int32_t Offset, int32_t& ItemNo,
+                         int32_t& ItemOffset) const;
+  // The drawing item showing the item position, the offset clamped to that drawing item's
+  // range; (-1, 0) when the item has no drawing item.
+  void ItemToDrawItemPos(int32_t ItemNo, int32_t ItemOffset, int32_t& DrawItemNo,
+                         int32_t& Offset) const;
+
+  // The selection ends in item terms; -1 item numbers without a selection.
+  void GetSelItemBounds(bool Ordered, int32_t& StartItemNo, int32_t& EndItemNo,
+                        int32_t& StartItemOffset, int32_t& EndItemOffset) const;
+  // The export's view of the selection: ordered item bounds.
+  void GetSelectionBounds(int32_t& StartNo, int32_t& StartOffs, int32_t& EndNo,
+                          int32_t& EndOffs) const override;
+  // Puts both ends on the drawing items that show the item positions, each offset clamped to
+  // its drawing item. No event (the control data's SetSelItemBounds raises it).
+  void SetSelItemBoundsQuietly(int32_t StartItemNo, int32_t StartItemOffset, int32_t EndItemNo,
+                               int32_t EndItemOffset);
+  // Whether the selection is non-empty. An empty one with both ends set is dropped (no event)
+  // when ClearIfEmpty is set and no drag runs.
+  bool HasSelection(bool ClearIfEmpty);
+  // The picture of the one selected non-text item, or nullptr.
+  TGraphic* SelectedPicture();
+
+  // Words of text drawing items, by caret offsets (Delimiters of the viewer).
+  bool IsInsideWord(int32_t DrawItemNo, int32_t Offset) const;
+  void WordBounds(int32_t DrawItemNo, int32_t Offset, int32_t& WordStart, int32_t& WordEnd) const;
+
+  // Dragging: move the active end to the point, snapping to words or paragraphs as the
+  // word-snapping record says / to whole lines. Answer whether a selection field changed.
+  bool ExtendByWords(int32_t X, int32_t Y);
+  bool ExtendByLines(int32_t X, int32_t Y);
+  // Widen the selection to whole lines (OnPress: the anchor's line) / whole paragraphs
+  // (OnlyIfSeveral: only when it spans more than one).
+  void ExpandToLines(bool OnPress);
+  void ExpandToParagraphs(bool OnlyIfSeveral);
+  // A new word-snapping record from the selection's anchor in mode Mode.
+  void StartSelectingInfo(TKDWordSelState Mode);
+  // --- end pointer and selection
+
  private:
   friend class TKDFormatter;
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
