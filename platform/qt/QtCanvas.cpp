@@ -200,6 +200,11 @@ void ApplyPenMode(QPainter& p, TPenMode mode) {
   if (mode == pmNot) p.setCompositionMode(QPainter::RasterOp_NotDestination);
 }
 
+// Formats whose pixels the canvas also writes directly (block copies, focus rectangles).
+bool Blittable(const QImage& img) {
+  return img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_BGR888;
+}
+
 QRect Normalized(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
@@ -370,23 +375,51 @@ void TQtCanvas::FrameRect(const TRect& r) {
 }
 
 // Inverts every other pixel of the one-pixel border of r (a checkerboard in device pixels), so
-// drawing the same rectangle twice restores the pixels.
+// drawing the same rectangle twice restores the colours. RGB32 and BGR888 pixels are changed in
+// memory as QImage::pixel/setPixel would change them (an RGB32 pixel's fourth byte becomes
+// 0xFF), segment by segment inside each rectangle of the visible region.
 void TQtCanvas::DrawFocusRect(const TRect& r) {
   if (r.IsEmpty()) return;
   QImage& img = d_->Target();
   if (img.isNull()) return;
   const QRect box = d_->Device(r);
-  auto flip = [&](int dx, int dy) {
-    if (((dx + dy) & 1) != 0 || !d_->Visible(dx, dy)) return;
-    img.setPixel(dx, dy, img.pixel(dx, dy) ^ 0x00FFFFFFu);
+  const bool is32 = img.format() == QImage::Format_RGB32;
+  const bool direct = img.isDetached() && Blittable(img);
+  uchar* bits = direct ? img.bits() : nullptr;
+  const qsizetype stride = img.bytesPerLine();
+  auto flip = [&](int x, int y) {
+    if (!direct) {
+      img.setPixel(x, y, img.pixel(x, y) ^ 0x00FFFFFFu);
+    } else if (is32) {
+      uint32_t& px = reinterpret_cast<uint32_t*>(bits + y * stride)[x];
+      px = (px ^ 0x00FFFFFFu) | 0xFF000000u;
+    } else {
+      uchar* px = bits + y * stride + qsizetype{x} * 3;
+      px[0] ^= 0xFF;
+      px[1] ^= 0xFF;
+      px[2] ^= 0xFF;
+    }
   };
-  for (int x = box.left(); x <= box.right(); ++x) {
-    flip(x, box.top());
-    if (box.bottom() != box.top()) flip(x, box.bottom());
-  }
-  for (int y = box.top() + 1; y < box.bottom(); ++y) {
-    flip(box.left(), y);
-    if (box.right() != box.left()) flip(box.right(), y);
+  // Pixels (x, y) of the row y from x0 to x1 or of the column x from y0 to y1 inside a, with
+  // x + y even.
+  auto row = [&](const QRect& a, int y, int x0, int x1) {
+    if (y < a.top() || y > a.bottom()) return;
+    x0 = std::max(x0, a.left());
+    x1 = std::min(x1, a.right());
+    for (int x = x0 + ((x0 + y) & 1); x <= x1; x += 2) flip(x, y);
+  };
+  auto column = [&](const QRect& a, int x, int y0, int y1) {
+    if (x < a.left() || x > a.right()) return;
+    y0 = std::max(y0, a.top());
+    y1 = std::min(y1, a.bottom());
+    for (int y = y0 + ((x + y0) & 1); y <= y1; y += 2) flip(x, y);
+  };
+  const QRegion visible = d_->ClipRegion().intersected(d_->Bounds());
+  for (const QRect& a : visible) {
+    row(a, box.top(), box.left(), box.right());
+    if (box.bottom() != box.top()) row(a, box.bottom(), box.left(), box.right());
+    column(a, box.left(), box.top() + 1, box.bottom() - 1);
+    if (box.right() != box.left()) column(a, box.right(), box.top() + 1, box.bottom() - 1);
   }
   d_->Done();
 }
@@ -460,10 +493,6 @@ void TQtCanvas::SetOrigin(TPoint p) { d_->origin = p; }
 // Block copies and graphics
 
 namespace {
-
-bool Blittable(const QImage& img) {
-  return img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_BGR888;
-}
 
 bool Overlap(const QImage& a, const QImage& b) {
   const uchar *pa = a.constBits(), *pb = b.constBits();

@@ -155,35 +155,43 @@ TEST(QtCanvasBytesTest, UnscaledCopiesGiveTheBytesOfQPainter) {
 }
 
 // The border pixels of the checkerboard change as QImage's own pixel and setPixel change them
-// (inverted colour; a 32-bit pixel's fourth byte becomes 255), only where the clip allows, and
-// a second call restores the bytes of formats without a fourth byte.
+// (inverted colour; a 32-bit pixel's fourth byte becomes 255), only where the clip allows, each
+// once also in rectangles one pixel high or wide, and a second call restores the bytes of
+// formats without a fourth byte.
 TEST(QtCanvasBytesTest, FocusRectanglesInvertTheBytesQImageWould) {
   const QRegion clip = QRegion(0, 0, 12, 9).subtracted(QRegion(4, 0, 3, 20));
+  const TRect rects[] = {
+      Rect(-3, 2, 8, 12),  // device (-2, 1) to (9, 11): crosses the hole and the edges
+      Rect(0, 4, 10, 5),   // one pixel high
+      Rect(9, 0, 10, 7),   // one pixel wide
+  };
   for (TPixelFormat pf : {pf32bit, pf24bit}) {
-    SCOPED_TRACE(TBitmap::BitsPerPixel(pf));
-    auto b = Noise(12, 9, pf, 3);
-    QImage expected = Rows(*b);
-    const QImage before = expected.copy();
-    TCanvas& c = b->Canvas();
-    c.IntersectClipRect(Rect(0, 0, 12, 9));
-    c.ExcludeClipRect(Rect(4, 0, 7, 20));
-    c.SetOrigin({1, -1});
-    const TRect r = Rect(-3, 2, 8, 12);  // device (-2, 1) to (9, 11): crosses the hole and edges
-    c.DrawFocusRect(r);
-    const QRect box(r.Left + 1, r.Top - 1, r.Width(), r.Height());
-    for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) {
-        const bool border =
-            x == box.left() || x == box.right() || y == box.top() || y == box.bottom();
-        if (!border || ((x + y) & 1) != 0 || !expected.rect().contains(x, y) ||
-            !clip.contains(QPoint(x, y)))
-          continue;
-        expected.setPixel(x, y, expected.pixel(x, y) ^ 0x00FFFFFFu);
+    for (const TRect& r : rects) {
+      SCOPED_TRACE(std::to_string(TBitmap::BitsPerPixel(pf)) + " bits, rectangle at " +
+                   std::to_string(r.Left) + ", " + std::to_string(r.Top));
+      auto b = Noise(12, 9, pf, 3);
+      QImage expected = Rows(*b);
+      const QImage before = expected.copy();
+      TCanvas& c = b->Canvas();
+      c.IntersectClipRect(Rect(0, 0, 12, 9));
+      c.ExcludeClipRect(Rect(4, 0, 7, 20));
+      c.SetOrigin({1, -1});
+      c.DrawFocusRect(r);
+      const QRect box(r.Left + 1, r.Top - 1, r.Width(), r.Height());
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+          const bool border =
+              x == box.left() || x == box.right() || y == box.top() || y == box.bottom();
+          if (!border || ((x + y) & 1) != 0 || !expected.rect().contains(x, y) ||
+              !clip.contains(QPoint(x, y)))
+            continue;
+          expected.setPixel(x, y, expected.pixel(x, y) ^ 0x00FFFFFFu);
+        }
+      EXPECT_EQ(FirstDifference(*b, expected), "");
+      c.DrawFocusRect(r);
+      if (pf == pf24bit) {
+        EXPECT_EQ(FirstDifference(*b, before), "");
       }
-    EXPECT_EQ(FirstDifference(*b, expected), "");
-    c.DrawFocusRect(r);
-    if (pf == pf24bit) {
-      EXPECT_EQ(FirstDifference(*b, before), "");
     }
   }
 }
