@@ -88,8 +88,8 @@ class TKDControlData : public TCustomKDFormattedData {
   // Double click with kdoDblClickSelectsWord: selects the word (or the non-text item) under the
   // cursor and raises OnKDDblClick.
   void SelectWordAtCursor();
-  // The clipboard formats of the component family, registered by name on the first call that
-  // finds a clipboard installed, in this order: "Keldoc Format", "Rich Text Format",
+  // The clipboard formats of the component family, registered by name with the installed
+  // clipboard on the first call that finds it (copying calls it), in this order: "Keldoc Format", "Rich Text Format",
   // "UniformResourceLocator", "HTML Format". Nothing writes them; copying writes text and
   // pictures.
   struct TKDClipboardFormats {

@@ -18,15 +18,15 @@ namespace kd {
 
 const TKDControlData::TKDClipboardFormats& TKDControlData::ClipboardFormats() {
   static TKDClipboardFormats formats;
-  static bool registered = false;
-  if (!registered) {
-    if (TKDClipboard* cb = Clipboard()) {
-      formats.KDF = static_cast<uint16_t>(cb->RegisterFormat("Keldoc Format"));
-      formats.RTF = static_cast<uint16_t>(cb->RegisterFormat("Rich Text Format"));
-      formats.URL = static_cast<uint16_t>(cb->RegisterFormat("UniformResourceLocator"));
-      formats.HTML = static_cast<uint16_t>(cb->RegisterFormat("HTML Format"));
-      registered = true;
-    }
+  static const TKDClipboard* registeredWith = nullptr;
+  TKDClipboard* cb = Clipboard();
+  // Once per clipboard realisation: a run has one; tests install others.
+  if (cb != nullptr && cb != registeredWith) {
+    formats.KDF = static_cast<uint16_t>(cb->RegisterFormat("Keldoc Format"));
+    formats.RTF = static_cast<uint16_t>(cb->RegisterFormat("Rich Text Format"));
+    formats.URL = static_cast<uint16_t>(cb->RegisterFormat("UniformResourceLocator"));
+    formats.HTML = static_cast<uint16_t>(cb->RegisterFormat("HTML Format"));
+    registeredWith = cb;
   }
   return formats;
 }

@@ -1,11 +1,14 @@
 // The example window driven with real Qt mouse and key events on the offscreen platform: the
 // hot picture under the pointer is painted at its hover level, and clicks on a hot picture or
-// a link line open SiteUrl (observed through QDesktopServices::setUrlHandler).
+// a link line open SiteUrl (observed through QDesktopServices::setUrlHandler), Tab and Enter
+// reach the jumps from the keyboard, and Ctrl+C copies the selected text to the clipboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QThread>
@@ -92,6 +95,12 @@ struct ExampleInput : ::testing::Test {
     Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
+  void KeyPress(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                const QString& text = QString()) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(Viewer(), &e);
+    Settle();
+  }
   // How many pixels of item itemNo's picture, as painted, differ from the picture itself.
   int PixelsOffPicture(int itemNo) const {
     const QImage img = Viewer()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -137,7 +146,36 @@ TEST_F(ExampleInput, ClicksOnAHotPictureAndOnALinkLineOpenTheSite) {
   EXPECT_EQ(opened.Urls.size(), 2u);
 }
 
+TEST_F(ExampleInput, TabReachesTheNextJumpAndEnterOpensTheSite) {
+  host->activateWindow();
+  QApplication::setActiveWindow(host.get());
+  Viewer()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return Viewer()->hasFocus(); }));
+  // Entering the viewer focused its first jump, the first hot picture.
+  EXPECT_EQ(Data().FocusedItemNo, 14);
+  KeyPress(Qt::Key_Tab);
+  EXPECT_TRUE(Viewer()->hasFocus());    // Tab stayed inside the viewer
+  EXPECT_EQ(Data().FocusedItemNo, 15);  // the link line after it
+  EXPECT_TRUE(opened.Urls.empty());
+  KeyPress(Qt::Key_Return);
+  EXPECT_EQ(opened.Urls, std::vector<std::string>{settings.SiteUrl});
+}
+
+TEST_F(ExampleInput, CtrlCCopiesTheSelectedText) {
+  QGuiApplication::clipboard()->setText("before");
+  // Drag over the first filler line ("some text"), then copy.
+  const QRect line = BoxOf(3);
+  const QPoint from(line.left() + 1, line.center().y()), to(line.right() - 1, line.center().y());
+  MoveTo(from);
+  Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(Data().SelectionText(), "some text");
+  KeyPress(Qt::Key_C, Qt::ControlModifier, "c");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "some text");
+}
+
 }  // namespace
 }  // namespace kd
 
-#include "ExampleMouseTest.moc"
+#include "ExampleInputTest.moc"
