@@ -193,6 +193,11 @@ class TCustomKDData {
   virtual void SetControlHint(const std::string& Hint);
   // Raises the jump with identifier JumpId (a formatted document does).
   virtual void DoJump(int32_t JumpId);
+  // The picture for a KDF record read without picture data, asked by the picture's name (or
+  // file name) and tag (the control's OnKDFPictureNeeded); none when nobody supplies one.
+  virtual std::unique_ptr<TGraphic> KDFPictureNeeded(const std::string& Name, int32_t Tag) {
+    return (void)Name, (void)Tag, nullptr;
+  }
   // An item that owns an embedded control is going away.
   virtual void ControlRemoving(TCustomKDItemInfo* Item);
   // The selection in item positions for the export; StartNo -1 when there is none.

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "document/CKDData.h"
-#include "document/KDFNumber.h"
+#include "format/KDFMisc.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
 
@@ -167,7 +167,7 @@ void TKDBreakItemInfo::KDFHeaderTail(TCustomKDData*, std::string& Text) const {
 }
 
 bool TKDBreakItemInfo::ParseKDFHeaderTail(const char*& P, TCustomKDData*) {
-  if (*P == '\0' || *P == '\r' || *P == '\n') {
+  if (AtKDFLineEnd(P)) {
     BreakColor = clNone;
     LineStyle = kdbsSolid;
     Thickness = 1;

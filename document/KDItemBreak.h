@@ -56,6 +56,10 @@ class TKDBreakItemInfo : public TKDFullLineItemInfo {
   // Three numbers (colour, style, thickness), or the default line at the end of the text.
   // Fails, leaving the item and P unchanged, when fewer than three numbers can be read.
   bool ParseKDFHeaderTail(const char*& P, TCustomKDData* Data) override;
+  // The KDF record (format/KDFItemRecords.cpp): the header with SaveType 0, ParaNo and flags as
+  // they are, then the property lines; no name line.
+  void WriteKDFRecord(std::ostream& Stream, TCustomKDData* Data, int32_t ItemNo, int32_t ParaNo,
+                      const std::string& Name, int32_t Part, bool JoinsPrevious) override;
   // A paragraph with a bottom border of Thickness x ScaleFactor in BreakColor.
   void WriteRTF(std::ostream& Stream, const std::string& Path, TCustomKDData* Data, int32_t ItemNo,
                 const TKDIntegerList& ColorList, int32_t NestingLevel, double ScaleFactor) override;

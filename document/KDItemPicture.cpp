@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "document/CKDData.h"
-#include "document/KDFNumber.h"
+#include "format/KDFMisc.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
 
@@ -48,7 +48,7 @@ void TKDRectItemInfo::KDFHeaderTail(TCustomKDData*, std::string& Text) const {
 }
 
 bool TKDRectItemInfo::ParseKDFHeaderTail(const char*& P, TCustomKDData*) {
-  if (*P == '\0' || *P == '\r' || *P == '\n') {
+  if (AtKDFLineEnd(P)) {
     VAlign = kdvaOnBaseline;
     return true;
   }

@@ -119,6 +119,20 @@ class TKDGraphicItemInfo : public TKDRectItemInfo {
   // their defaults, the transparency of a transparent bitmap, the file name and the alt text.
   int32_t KDFPropertyLineCount() const override;
   void WriteKDFPropertyLines(std::ostream& Stream) const override;
+  // The KDF record (format/KDFItemRecords.cpp): header, name line, then with the picture data
+  // (kdfoSavePicturesBody) the class name line, the property lines and the data as hexadecimal
+  // text or a raw block (kdfoSaveBinary); without it the property lines. A graphic that cannot
+  // be saved is replaced in the record by the style sheet's invalid picture. With
+  // JoinsPrevious, ParaNo is written as -1 and the flags as joining the previous item.
+  void WriteKDFRecord(std::ostream& Stream, TCustomKDData* Data, int32_t ItemNo, int32_t ParaNo,
+                      const std::string& Name, int32_t Part, bool JoinsPrevious) override;
+  // Line 0 is the name; without picture data the application is asked for the picture by name
+  // (and by SourceFileName when a property line sets it while there is still no graphic).
+  // With data, line 1 is the graphic class name and the last line the data; the lines between
+  // are property lines. A line that fails leaves the item unchanged.
+  bool ParseKDFLine(const std::string& Line, TCustomKDData* Data, int32_t SaveType, int32_t LineNo,
+                    int32_t LineCount, std::string& Name, int32_t& ReadState, bool& NextIsRawBlock,
+                    bool Wide) override;
 
   // Writes Graphic as an RTF picture group using the document's RTF options.
   void WriteRTF(std::ostream& Stream, const std::string& Path, TCustomKDData* Data, int32_t ItemNo,

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "document/KDItemBase.h"
+#include "format/KDFMisc.h"
 
 namespace kd {
 
@@ -25,20 +26,6 @@ int32_t DecimalOrZero(const std::string& Text) {
   long long v = std::strtoll(Text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return 0;
   return static_cast<int32_t>(v);
-}
-
-// Property texts carry line breaks as the codes 1 (carriage return) and 2 (line feed). With the
-// wide flag the text is UTF-8, which is also the 8-bit form of the default code page here, so
-// it is kept as it is.
-std::string DecodeValue(const std::string& Text, bool /*Wide*/) {
-  std::string s = Text;
-  for (char& c : s) {
-    if (c == '\x01')
-      c = '\r';
-    else if (c == '\x02')
-      c = '\n';
-  }
-  return s;
 }
 
 }  // namespace
@@ -71,9 +58,9 @@ void TCustomKDItemInfo::ParsePropertyLine(const std::string& Line, bool Wide) {
   if (uint8_t no = IntPropertyByKeyword(name)) {
     WriteIntProperty(no, DecimalOrZero(value));
   } else if (uint8_t tno = TextPropertyByKeyword(name)) {
-    WriteTextProperty(tno, DecodeValue(value, Wide));
+    WriteTextProperty(tno, DecodePropertyText(value, Wide));
   } else {
-    WriteNamedProperty(name, DecodeValue(value, Wide));
+    WriteNamedProperty(name, DecodePropertyText(value, Wide));
   }
 }
 
@@ -99,7 +86,7 @@ bool TKDNonTextItemInfo::ReadIntProperty(uint8_t No, int32_t& Value) const {
 int32_t TKDNonTextItemInfo::KDFPropertyLineCount() const { return Unremovable ? 1 : 0; }
 
 void TKDNonTextItemInfo::WriteKDFPropertyLines(std::ostream& Stream) const {
-  if (Unremovable) Stream << IntPropertyKeyword(kdepUnremovable) << "=1\r\n";
+  if (Unremovable) WriteLine(Stream, KDFIntPropertyLine(kdepUnremovable, 1));
 }
 
 }  // namespace kd

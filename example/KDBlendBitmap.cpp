@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "document/CKDData.h"
-#include "document/KDFNumber.h"
+#include "format/KDFMisc.h"
 #include "layout/CKDFData.h"
 #include "style/KDStyle.h"
 
@@ -132,11 +132,17 @@ void TKDBlendBitmapItemInfo::KDFHeaderTail(TCustomKDData* Data, std::string& Tex
 }
 
 bool TKDBlendBitmapItemInfo::ParseKDFHeaderTail(const char*& P, TCustomKDData* Data) {
-  if (!TKDGraphicItemInfo::ParseKDFHeaderTail(P, Data)) return false;
-  if (*P == '\0' || *P == '\r' || *P == '\n') return false;
+  // A tail that fails leaves the item and P as they were, also when VAlign was already read.
+  const char* p = P;
+  const uint8_t vAlign = VAlign;
   int32_t level = 0;
-  if (!ReadKDFNumber(P, level)) return false;
+  if (!TKDGraphicItemInfo::ParseKDFHeaderTail(p, Data) || AtKDFLineEnd(p) ||
+      !ReadKDFNumber(p, level)) {
+    VAlign = vAlign;
+    return false;
+  }
   BlendLevel = static_cast<uint8_t>(level & 0xFF);
+  P = p;
   return true;
 }
 

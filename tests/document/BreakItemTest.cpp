@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/CKDData.h"
-#include "document/KDFNumber.h"
 #include "document/KDItem.h"
+#include "format/KDFMisc.h"
 #include "platform/qt/QtCanvas.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
