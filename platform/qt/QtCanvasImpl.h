@@ -3,7 +3,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 #include <QRegion>
 
 #include <memory>
@@ -44,6 +46,12 @@ struct TQtCanvas::TImpl {
 
   qt::TQtFont* font = nullptr;
   uint64_t fontRevision = 0;
+
+  // Buffers of text output and fitting, kept so that their capacity is reused run after run.
+  std::vector<qt::TCharSpan> runChars;
+  std::vector<int32_t> runAdvances, runLeft;
+  QList<quint32> runGlyphs;
+  QList<QPointF> runPositions;
 
   ~TImpl();
   // The current target image (remade after the bitmap was resized or reformatted).

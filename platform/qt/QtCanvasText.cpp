@@ -22,6 +22,7 @@ qt::TQtFont& CurrentFont(TQtCanvas::TImpl& d, const TFont& font) {
 }
 
 bool IsRtl(char32_t c) {
+  if (c < 0x0590) return false;  // no right-to-left character comes before Hebrew
   switch (QChar::direction(c)) {
     case QChar::DirR:
     case QChar::DirAL:
@@ -88,21 +89,16 @@ TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool r
   return out;
 }
 
-// Visual slot -> character index. Identity for left-to-right text without right-to-left
-// characters; otherwise the order Qt's bidirectional layout gives.
-std::vector<int32_t> VisualOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font,
-                                 bool rtl) {
-  std::vector<int32_t> order(chars.size());
+// Visual slot -> character index in the order Qt's bidirectional layout gives.
+void ShapedOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool rtl,
+                 std::vector<int32_t>& order) {
+  order.resize(chars.size());
   std::iota(order.begin(), order.end(), 0);
-  if (!rtl && std::none_of(chars.begin(), chars.end(),
-                           [](const qt::TCharSpan& c) { return IsRtl(c.Code); }))
-    return order;
   const TShaped shaped = Shape(chars, font, rtl);
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
            shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
   });
-  return order;
 }
 
 bool IsAscii(const std::string& s, int32_t n) {
@@ -121,7 +117,8 @@ TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
       w += font.Advance(static_cast<uint8_t>(s[static_cast<size_t>(i)])) + charExtra_;
   } else {
-    for (const qt::TCharSpan& c : qt::DecodeUtf8(s, n)) w += font.Advance(c.Code) + charExtra_;
+    qt::DecodeUtf8(s, n, d_->runChars);
+    for (const qt::TCharSpan& c : d_->runChars) w += font.Advance(c.Code) + charExtra_;
   }
   return {w, font.CellHeight()};
 }
@@ -133,7 +130,8 @@ TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth
   if (extents) extents->assign(static_cast<size_t>(n), 0);
   int32_t w = 0, fitted = 0, whole = 0;
   bool fits = true;
-  for (const qt::TCharSpan& c : qt::DecodeUtf8(s, n)) {
+  qt::DecodeUtf8(s, n, d_->runChars);
+  for (const qt::TCharSpan& c : d_->runChars) {
     whole = c.Offset + c.Length;
     if (extents)
       for (int32_t k = c.Offset; k < c.Offset + c.Length - 1; ++k)
@@ -176,8 +174,11 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
                         const std::vector<int32_t>& advances, bool useAdvances, const TRect* clip,
                         uint32_t options) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
-  const std::vector<qt::TCharSpan> chars = qt::DecodeUtf8(s, static_cast<int32_t>(s.size()));
-  std::vector<int32_t> adv(chars.size());
+  std::vector<qt::TCharSpan>& chars = d_->runChars;
+  qt::DecodeUtf8(s, static_cast<int32_t>(s.size()), chars);
+  std::vector<int32_t>& adv = d_->runAdvances;
+  adv.resize(chars.size());
+  bool rtlChars = false;
   for (size_t i = 0; i < chars.size(); ++i) {
     const qt::TCharSpan& c = chars[i];
     if (useAdvances && static_cast<size_t>(c.Offset + c.Length) <= advances.size()) {
@@ -188,13 +189,25 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     } else {
       adv[i] = font.Advance(c.Code) + charExtra_;
     }
+    rtlChars = rtlChars || IsRtl(c.Code);
   }
-  const std::vector<int32_t> order = VisualOrder(chars, font.Font(), textAlign_ & TA_RTLREADING);
-  std::vector<int32_t> left(chars.size());
+  // Left edge of each character: the advances before it in visual order, which is the logical
+  // order unless right-to-left reading or characters ask Qt's bidirectional layout.
+  std::vector<int32_t>& left = d_->runLeft;
+  left.resize(chars.size());
   int32_t total = 0;
-  for (int32_t i : order) {
-    left[static_cast<size_t>(i)] = total;
-    total += adv[static_cast<size_t>(i)];
+  if (!(textAlign_ & TA_RTLREADING) && !rtlChars) {
+    for (size_t i = 0; i < chars.size(); ++i) {
+      left[i] = total;
+      total += adv[i];
+    }
+  } else {
+    std::vector<int32_t> order;
+    ShapedOrder(chars, font.Font(), textAlign_ & TA_RTLREADING, order);
+    for (int32_t i : order) {
+      left[static_cast<size_t>(i)] = total;
+      total += adv[static_cast<size_t>(i)];
+    }
   }
 
   if ((textAlign_ & TA_CENTER) == TA_CENTER)
@@ -224,15 +237,21 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
   if (font_.Color() != clNone && !chars.empty()) {
     const QColor color = ToQColor(font_.Color());
     p->setPen(color);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
+    QList<quint32>& glyphs = d_->runGlyphs;
+    QList<QPointF>& positions = d_->runPositions;
+    glyphs.resize(static_cast<qsizetype>(chars.size()));
+    positions.resize(static_cast<qsizetype>(chars.size()));
+    quint32* glyph = glyphs.data();
+    QPointF* position = positions.data();
+    qsizetype count = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
       const char32_t code = chars[i].Code;
       if (code < 0x20 || code == 0x7F) continue;
       const QPointF at(dx + left[i], baseline);
       if (uint32_t g = font.Glyph(code)) {
-        glyphs.append(g);
-        positions.append(at);
+        glyph[count] = g;
+        position[count] = at;
+        ++count;
       } else {
         QString one;
         qt::AppendUtf16(one, code);
@@ -240,7 +259,9 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
         p->drawText(at, one);
       }
     }
-    if (!glyphs.isEmpty()) {
+    glyphs.resize(count);
+    positions.resize(count);
+    if (count > 0) {
       QGlyphRun run;
       run.setRawFont(font.Raw());
       run.setGlyphIndexes(glyphs);

@@ -43,6 +43,12 @@ bool SecondByteValid(uint8_t lead, uint8_t b) {
 
 std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n) {
   std::vector<TCharSpan> out;
+  DecodeUtf8(s, n, out);
+  return out;
+}
+
+void DecodeUtf8(const std::string& s, int32_t n, std::vector<TCharSpan>& out) {
+  out.clear();
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
   out.reserve(static_cast<size_t>(n));
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
@@ -72,7 +78,6 @@ std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n) {
     out.push_back({c, i, len});
     i += len;
   }
-  return out;
 }
 
 void AppendUtf16(QString& out, char32_t c) {
@@ -275,7 +280,7 @@ TQtFont::TCharInfo TQtFont::Measure(char32_t c) const {
   return info;
 }
 
-const TQtFont::TCharInfo& TQtFont::Info(char32_t c) {
+const TQtFont::TCharInfo& TQtFont::InfoOf(char32_t c) {
   if (c < small_.size()) {
     TCharInfo& info = small_[c];
     if (info.Advance < 0) info = Measure(c);

@@ -28,6 +28,8 @@ struct TCharSpan {
 // left out (a partial character measures as nothing); a malformed byte is a character of its
 // own (U+FFFD), so every byte belongs to at most one character.
 std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n);
+// The same into out (its capacity is reused by callers that decode run after run).
+void DecodeUtf8(const std::string& s, int32_t n, std::vector<TCharSpan>& out);
 // Appends the UTF-16 form of c.
 void AppendUtf16(QString& out, char32_t c);
 
@@ -63,7 +65,12 @@ class TQtFont {
     int32_t Advance = -1;  // -1: not measured yet
     uint32_t Glyph = 0;
   };
-  const TCharInfo& Info(char32_t c);
+  // Inline for measured characters below 256 (nearly every character of most text).
+  const TCharInfo& Info(char32_t c) {
+    if (c < small_.size() && small_[c].Advance >= 0) return small_[c];
+    return InfoOf(c);
+  }
+  const TCharInfo& InfoOf(char32_t c);
   TCharInfo Measure(char32_t c) const;
   void ReadTables();
   int32_t Scale(int32_t fontUnits) const;
