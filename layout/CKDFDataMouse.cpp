@@ -49,8 +49,18 @@ int32_t TCustomKDFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
   // Back to the first drawing item of that row: earlier items reaching below its top.
   const int32_t rowTop = DrawItems[lo]->Top - DrawItems[lo]->SpaceAbove;
   while (lo > 0 && DrawItems[lo - 1]->Top + DrawItems[lo - 1]->Height > rowTop) --lo;
-  for (int32_t d = lo; d < n; ++d)
-    if (BoxHolds(*DrawItems[d], X, Y)) return d;
+  for (int32_t d = lo; d < n; ++d) {
+    const TKDDrawLineInfo& di = *DrawItems[d];
+    if (d > lo && di.BeginsLine) {
+      // Lines do not rise: once a whole line starts below the point, no later box holds it.
+      int32_t e = d;
+      while (e < n && (e == d || !DrawItems[e]->BeginsLine) &&
+             DrawItems[e]->Top - DrawItems[e]->SpaceAbove > Y)
+        ++e;
+      if (e == n || (e > d && DrawItems[e]->BeginsLine)) return -1;
+    }
+    if (BoxHolds(di, X, Y)) return d;
+  }
   return -1;
 }
 
