@@ -15,6 +15,12 @@ TKDControlData::~TKDControlData() {
 }
 
 void TKDControlData::ClearDrawLines() {
+  // Dropping the formatting ends the hover (OnKDMouseMove -1), except while the document or its
+  // control goes away.
+  if (HoveredData != nullptr && !DocState.Contains(dsClearing)) {
+    const TWinControl* control = OwningControl();
+    if (control == nullptr || !control->ComponentState().Contains(csDestroying)) ClearHover();
+  }
   if (DrawItems.Count() > 0) {
     FocusedItemNo = -1;
     FocusedData = nullptr;

@@ -148,6 +148,29 @@ TEST_F(JumpFixture, AJumpWithoutHoverLookIsNotRepaintedAndItsFarEdgeIsOutside) {
   EXPECT_EQ(moves, (std::vector<int32_t>{0, -1, 0}));
 }
 
+TEST_F(JumpFixture, DroppingTheFormattingEndsTheHover) {
+  Move(50, 10);
+  viewer.FormatDocument();
+  EXPECT_EQ(moves, (std::vector<int32_t>{0, -1}));
+  EXPECT_EQ(Data().HoveredData, nullptr);
+  Move(50, 10);
+  ASSERT_EQ(moves.size(), 3u);
+  // A viewer going away with a hovered jump raises nothing.
+  host.reset();
+  {
+    TKeldoc other(nullptr);
+    other.SetStyle(&style);
+    TFakeWindowHost otherHost(other, TSize{300, 200});
+    other.AppendTextRun("link", 4, 0);
+    other.FormatDocument();
+    other.OnKDMouseMove = [this](TObject*, int32_t id) { moves.push_back(id); };
+    other.WMMouseMove({}, 10, 10);
+    ASSERT_EQ(moves.size(), 4u);
+    otherHost.Detach();
+  }
+  EXPECT_EQ(moves.size(), 4u);
+}
+
 TEST_F(JumpFixture, FullRedrawRepaintsTheWholeControl) {
   style.TextStyles->Items(4)->HoverColor = clRed;
   style.FullRedraw = true;
