@@ -10,6 +10,13 @@
 
 #include "platform/qt/QtCanvasImpl.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KD_BYTE_SHUFFLE 1
+#else
+#define KD_BYTE_SHUFFLE 0
+#endif
+
 namespace kd {
 
 QColor ToQColor(TColor c) {
@@ -501,7 +508,7 @@ bool Overlap(const QImage& a, const QImage& b) {
 
 // n pixels B,G,R to RGB32 words 0xFFRRGGBB; on little-endian machines four at a time from
 // three words (several times faster than byte by byte).
-void Rgb888To32(uchar* out, const uchar* in, int n) {
+void Rgb888To32Words(uchar* out, const uchar* in, int n) {
   int x = 0;
   if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
     for (; x + 4 <= n; x += 4, out += 16, in += 12) {
@@ -516,6 +523,30 @@ void Rgb888To32(uchar* out, const uchar* in, int n) {
     const uint32_t px = in[0] | (in[1] << 8) | (in[2] << 16) | 0xFF000000u;
     std::memcpy(out, &px, 4);
   }
+}
+
+#if KD_BYTE_SHUFFLE
+// The same with one byte shuffle per four pixels (about three times faster again). Each load
+// reads 16 bytes of which 12 are used, so the loop stops while at least 6 pixels remain.
+__attribute__((target("ssse3"))) void Rgb888To32Shuffled(uchar* out, const uchar* in, int n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= n; x += 4, out += 16, in += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_shuffle_epi8(v, spread), opaque));
+  }
+  Rgb888To32Words(out, in, n - x);
+}
+#endif
+
+void Rgb888To32(uchar* out, const uchar* in, int n) {
+#if KD_BYTE_SHUFFLE
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) return Rgb888To32Shuffled(out, in, n);
+#endif
+  Rgb888To32Words(out, in, n);
 }
 
 // Copies the pixels of `source` into the rectangles of `area` of `target` (both RGB32 or
