@@ -440,6 +440,12 @@ TEST_F(KDFRecord, BadRecordsGiveNoItem) {
   const std::string hex = Record(item, &data);
   SetKDFOption(kdfoSaveBinary, true);
   const std::string raw = Record(item, &data);
+  // A semitransparent picture needs a bitmap; this record carries a PNG.
+  auto png = std::make_unique<TPngImage>();
+  png->AssignBitmap(*Pattern(2, 2));
+  TKDGraphicItemInfo pngItem(nullptr, std::move(png), kdvaOnBaseline);
+  std::string blendPng = Record(pngItem, &data);
+  blendPng.replace(0, blendPng.find("\r\n"), "-50 3 0 0 2 0 0 0");
   struct Case {
     const char* name;
     std::string record;
@@ -461,6 +467,7 @@ TEST_F(KDFRecord, BadRecordsGiveNoItem) {
       {"not hexadecimal", "-3 3 0 0 0 0 0\r\n\r\nTBitmap\r\nzz\r\n"},
       {"raw block shorter than its count", raw.substr(0, raw.size() - 1)},
       {"empty stream", ""},
+      {"semitransparent picture that is not a bitmap", blendPng},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
