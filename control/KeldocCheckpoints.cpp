@@ -62,19 +62,17 @@ void TCustomKeldoc::CheckVisibleCheckpoint() {
     return;
   }
 
-  // Every checkpoint lies above the view.
+  // Every checkpoint lies above the view. The checkpoint pending at the document's end counts
+  // while the end is in view; once reported it stays so (comparing it with the last report
+  // before deciding whether it counts would alternate it with "none" or the last section on
+  // every scroll that keeps the end in view).
   const TKDCPInfo* pending = data.PendingCheckpoint;
-  const bool endVisible = pending != nullptr && pending->RaiseEvent && pending != last &&
-                          data.DocumentHeight < viewBottom;
-  if (CPEventKind == cpeWhenVisible) {
-    if (endVisible)
-      report(pending);
-    else
-      reportNone();
+  if (pending != nullptr && pending->RaiseEvent && data.DocumentHeight < viewBottom) {
+    if (pending != last) report(pending);
     return;
   }
-  if (endVisible)
-    report(pending);
+  if (CPEventKind == cpeWhenVisible)
+    reportNone();
   else if (lastAbove != nullptr && lastAboveY <= viewTop && lastAbove != last)
     report(lastAbove);
 }

@@ -237,6 +237,40 @@ TEST_F(ViewerFixture, CheckpointEventsOnScrolling) {
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(ViewerFixture, TheCheckpointAtTheEndIsReportedOnceWhileTheEndIsVisible) {
+  std::vector<std::string> events;
+  viewer.OnCheckpointVisible = [&events](TCustomKeldoc*, TCheckpointData cp) {
+    events.push_back(cp != nullptr ? cp->Name : "none");
+  };
+  // 209 pixels show 20 whole units: at the last two positions the bottom of the view lies
+  // below the end of the document.
+  host->Resize({300, 209});
+  Data().SetPendingCheckpoint("top", true, 0);
+  Lines(41);
+  Data().SetPendingCheckpoint("end", true, 0);  // pending at the document's end
+  viewer.FormatDocument();
+  const int32_t last = viewer.ContentHeightUnits - viewer.VertPageUnits;
+  const auto endVisible = [&] { return Data().DocumentHeight < Data().GetVertOffset() + 209; };
+
+  for (TCPEventKind kind : {cpeWhenVisible, cpeAsSectionStart}) {
+    SCOPED_TRACE(kind == cpeWhenVisible ? "when visible" : "as section start");
+    viewer.CPEventKind = kind;
+    viewer.ScrollVertTo(0);
+    events.clear();
+    viewer.ScrollVertTo(last);
+    ASSERT_TRUE(endVisible());
+    viewer.ScrollVertTo(last - 1);  // the end is still in view: not reported again
+    ASSERT_TRUE(endVisible());
+    viewer.ScrollVertTo(last);
+    EXPECT_EQ(events, (std::vector<std::string>{"end"}));
+    // Scrolled up until the end leaves the view, "top" is above it.
+    events.clear();
+    viewer.ScrollVertTo(last - 3);
+    ASSERT_FALSE(endVisible());
+    EXPECT_EQ(events, (std::vector<std::string>{kind == cpeWhenVisible ? "none" : "top"}));
+  }
+}
+
 // A settings store holding named integer and Boolean values under one key.
 class TMapStore : public TKDSettingsStore {
  public:
