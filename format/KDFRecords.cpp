@@ -154,7 +154,7 @@ std::unique_ptr<TCustomKDItemInfo> ReadKDFRecord(std::istream& Stream, TCustomKD
   if (!ParseKDFHeader(p, Data, header)) return nullptr;
   TagTextGuard guard;
   guard.Tag = header.Tag;
-  guard.IsText = Data && Data->GetOptions().Contains(kdoTagsArePChars);
+  guard.IsText = TagsAreTexts(Data);
 
   std::unique_ptr<TCustomKDItemInfo> item = CreateKDFItem(header.StyleNo, Data);
   if (!item) return nullptr;
