@@ -57,9 +57,9 @@ class TForm1 : public TForm {
   void Message(const std::string& Text) const;
 };
 
-// Registers the stream classes the description uses that are not registered yet: the form
-// classes (TControl, TForm, TImage, TLabel) and TForm1. Idempotent; the form's constructor
-// calls it.
+// Registers the stream classes the description uses that are not registered yet: the viewer's
+// (with the style sheet and TControl), TForm, TImage, TLabel and TForm1. Idempotent; the form's
+// constructor calls it.
 void RegisterForm1Classes();
 
 }  // namespace kd

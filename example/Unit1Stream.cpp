@@ -12,36 +12,6 @@ namespace kd {
 
 namespace {
 
-void RegisterControl(TKDStreamRegistry& reg) {
-  const TControl plain(nullptr);
-  TKDClassBuilder<TControl>(reg, "TControl", "TComponent")
-      .IntP(
-          "Left", [](TControl& c) { return c.Left(); },
-          [](TControl& c, int64_t v) { c.SetLeft(static_cast<int32_t>(v)); }, 0)
-      .IntP(
-          "Top", [](TControl& c) { return c.Top(); },
-          [](TControl& c, int64_t v) { c.SetTop(static_cast<int32_t>(v)); }, 0)
-      .IntP(
-          "Width", [](TControl& c) { return c.Width(); },
-          [](TControl& c, int64_t v) { c.SetWidth(static_cast<int32_t>(v)); }, 0, 0, 32767)
-      .IntP(
-          "Height", [](TControl& c) { return c.Height(); },
-          [](TControl& c, int64_t v) { c.SetHeight(static_cast<int32_t>(v)); }, 0, 0, 32767)
-      .Bool("Visible", &TControl::Visible, plain.Visible)
-      .Bool("Enabled", &TControl::Enabled, plain.Enabled)
-      .Color("Color", &TControl::Color, plain.Color)
-      .Object("Font", [](TControl& c) -> TFont& { return c.Font(); })
-      .Str("Hint", &TControl::Hint)
-      .Bool("ShowHint", &TControl::ShowHint, plain.ShowHint);
-}
-
-void RegisterWinControl(TKDStreamRegistry& reg) {
-  const TWinControl plain(nullptr);
-  TKDClassBuilder<TWinControl>(reg, "TWinControl", "TControl")
-      .Bool("TabStop", &TWinControl::TabStop, plain.TabStop)
-      .Int("TabOrder", &TWinControl::TabOrder, plain.TabOrder);
-}
-
 void RegisterForm(TKDStreamRegistry& reg) {
   static const auto borders =
       std::make_shared<const TKDIdents>(TKDIdents{{"bsNone", bsNoneForm},
@@ -92,10 +62,9 @@ void RegisterLabel(TKDStreamRegistry& reg) {
 }  // namespace
 
 void RegisterForm1Classes() {
-  RegisterKeldocStreamClasses();  // the viewer, and through it the style sheet
+  // The viewer, and through it the style sheet and the platform's TControl and TWinControl.
+  RegisterKeldocStreamClasses();
   TKDStreamRegistry& reg = StreamRegistry();
-  if (!reg.Find("TControl")) RegisterControl(reg);
-  if (!reg.Find("TWinControl")) RegisterWinControl(reg);
   if (!reg.Find("TForm")) RegisterForm(reg);
   if (!reg.Find("TImage")) RegisterImage(reg);
   if (!reg.Find("TLabel")) RegisterLabel(reg);
