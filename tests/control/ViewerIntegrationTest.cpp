@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QThread>
 #include <QWheelEvent>
 
 #include <memory>
@@ -16,23 +15,10 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "style/KDStyle.h"
+#include "tests/support/QtEventLoop.h"
 
 namespace kd {
 namespace {
-
-// Spins the event loop until done() or about two seconds passed.
-template <class F>
-bool WaitFor(F done) {
-  for (int i = 0; i < 200 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done()) QThread::msleep(10);
-  }
-  return done();
-}
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 struct ViewerIntegration : ::testing::Test {
   static void SetUpTestSuite() { qt::InitForTests(); }

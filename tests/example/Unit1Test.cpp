@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,6 +25,7 @@
 #include "platform/KDStream.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "tests/support/QtEventLoop.h"
 
 namespace kd {
 
@@ -39,19 +39,6 @@ class UrlRecorder : public QObject {
 };
 
 namespace {
-
-template <class F>
-bool WaitFor(F done) {
-  for (int i = 0; i < 200 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done()) QThread::msleep(10);
-  }
-  return done();
-}
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 TColor PixelOf(const QImage& img, int x, int y) {
   const QRgb p = img.pixel(x, y);
