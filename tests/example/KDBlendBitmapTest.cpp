@@ -14,6 +14,7 @@
 #include "layout/CKDFData.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
+#include "tests/example/BlendExpected.h"
 #include "tests/support/FixedCanvas.h"
 
 namespace kd {
@@ -24,16 +25,6 @@ std::unique_ptr<TBitmap> Filled(int32_t w, int32_t h, TColor c, TPixelFormat pf 
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) bmp->SetPixelColor(x, y, c);
   return bmp;
-}
-
-// Per channel: (B * level + S * (255 - level)) div 255, or B when all three channels agree.
-TColor Mixed(TColor b, TColor s, int level) {
-  if (b == s) return b;
-  auto ch = [&](int shift) {
-    const int bc = (b >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
-    return static_cast<TColor>((bc * level + sc * (255 - level)) / 255) << shift;
-  };
-  return ch(0) | ch(8) | ch(16);
 }
 
 std::string Hex(TColor c) {

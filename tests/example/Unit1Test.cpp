@@ -25,6 +25,7 @@
 #include "platform/KDStream.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "tests/example/BlendExpected.h"
 #include "tests/support/QtEventLoop.h"
 
 namespace kd {
@@ -43,16 +44,6 @@ namespace {
 TColor PixelOf(const QImage& img, int x, int y) {
   const QRgb p = img.pixel(x, y);
   return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-// The blend per channel; a picture pixel equal to the background leaves the background.
-TColor Mixed(TColor b, TColor s, int level) {
-  if (b == s) return b;
-  auto ch = [&](int shift) {
-    const int bc = (b >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
-    return static_cast<TColor>((bc * level + sc * (255 - level)) / 255) << shift;
-  };
-  return ch(0) | ch(8) | ch(16);
 }
 
 int Distance(TColor a, TColor b) {
