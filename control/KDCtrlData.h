@@ -154,7 +154,7 @@ class TKDControlData : public TCustomKDFormattedData {
   virtual void ReadHyperlink(const std::string& Target, const std::string& Extras,
                              TKDLoadFormat Format, int32_t& StyleNo, int32_t& ItemTag,
                              std::string& ItemName);
-  virtual std::unique_ptr<TGraphic> KDFPictureNeeded(const std::string& Name, int32_t Tag);
+  std::unique_ptr<TGraphic> KDFPictureNeeded(const std::string& Name, int32_t Tag) override;
   virtual TControl* KDFControlNeeded(const std::string& Name, int32_t Tag);
   virtual TCustomImageList* KDFImageListNeeded(int32_t ImageListTag);
   virtual std::string SaveComponentToFile(const std::string& Path, TPersistent* SaveMe,
