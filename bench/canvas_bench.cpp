@@ -4,7 +4,8 @@
 //   canvas_bench [--runs N]
 //
 // Cases: tiling a 72 x 66 24-bit picture over a 292 x 315 view (as the viewer's background
-// painter does it, one CopyRect per tile) into a fresh off-screen bitmap and into a kept one;
+// painter does it, one CopyRect per tile) into a fresh off-screen bitmap and into a kept one,
+// and the same picture in 8 bits per pixel;
 // one 292 x 315 view of the 10,000-paragraph benchmark document painted by the off-screen paint
 // procedure, plain and over the tiled background; text runs drawn with and without given
 // advances; measuring a run; filled rectangles; a focus rectangle drawn and undone. Each figure
@@ -150,6 +151,14 @@ int main(int argc, char** argv) {
   Report("DrawFocusRect 200 x 16, twice", PerCall(2000, [&] {
            keptCanvas.DrawFocusRect(kd::Rect(4, 60, 204, 76));
            keptCanvas.DrawFocusRect(kd::Rect(4, 60, 204, 76));
+         }));
+  kd::TKDBackground tiled8(true);
+  MakeTile(*tiled8.Image);
+  tiled8.Image->SetPixelFormat(kd::pf8bit);
+  tiled8.Style = kd::bsTiled;
+  Report("tiled background of an 8-bit picture, kept", PerCall(20, [&] {
+           tiled8.Draw(keptCanvas, view, false, false, kd::clWhite, kClientHeight, kClientWidth, 0,
+                       0, 0, 0);
          }));
   return 0;
 }

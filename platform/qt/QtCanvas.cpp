@@ -27,6 +27,38 @@ QColor ToQColor(TColor c) {
 // ---------------------------------------------------------------------------
 // Target
 
+namespace {
+
+bool IsIndexed(TPixelFormat pf) { return pf == pf1bit || pf == pf4bit || pf == pf8bit; }
+
+// The rectangle r (inside the bitmap) of an indexed bitmap whose first row is at rows, as an
+// RGB32 image of opaque pixels: each index's palette colour as PixelColor gives it (black past
+// the end of the palette), read through a table instead of pixel by pixel.
+QImage IndexedToRgb32(const TBitmap& b, const uint8_t* rows, const QRect& r) {
+  QRgb colors[256];
+  const std::vector<TRGBQuad>& table = b.ColorTable();
+  for (size_t i = 0; i < 256; ++i)
+    colors[i] = i < table.size() ? qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue)
+                                 : qRgb(0, 0, 0);
+  QImage out(r.size(), QImage::Format_RGB32);
+  const TPixelFormat pf = b.PixelFormat();
+  for (int y = 0; y < r.height(); ++y) {
+    const uint8_t* row = rows + static_cast<qsizetype>(r.top() + y) * b.BytesPerRow();
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0, sx = r.left(); x < r.width(); ++x, ++sx) {
+      // 1 and 4 bits: the first pixel of a byte in its high bits.
+      const uint32_t index = pf == pf8bit ? row[sx]
+                             : pf == pf4bit
+                                 ? ((sx & 1) ? (row[sx >> 1] & 0x0Fu) : (row[sx >> 1] >> 4))
+                                 : (row[sx >> 3] >> (7 - (sx & 7))) & 1u;
+      line[x] = colors[index];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 TQtCanvas::TImpl::~TImpl() { EndPainting(); }
 
 void TQtCanvas::TImpl::EndPainting() {
@@ -58,21 +90,11 @@ void TQtCanvas::TImpl::Bind() {
     case pf24bit:
       image = QImage(rows, w, h, b.BytesPerRow(), QImage::Format_BGR888);
       break;
-    default: {
+    default:
       shadow = true;
-      image = QImage(w, h, QImage::Format_RGB32);
-      flushing = true;
-      for (int32_t y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int32_t x = 0; x < w; ++x) {
-          const TColor c = b.PixelColor(x, y);
-          line[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-        }
-      }
-      flushing = false;
+      image = IndexedToRgb32(b, rows, QRect(0, 0, w, h));
       synced = image.copy();
       break;
-    }
   }
 }
 
@@ -593,19 +615,29 @@ void TQtCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRe
   const QRect from(srcRect.Left + so.X, srcRect.Top + so.Y, srcRect.Width(), srcRect.Height());
   auto* q = dynamic_cast<TQtCanvas*>(&src);
   if (q && destRect.Width() == srcRect.Width() && destRect.Height() == srcRect.Height()) {
-    // Unscaled copy between RGB32/BGR888 images: straight from the source's pixels (from a
-    // copy of the source rectangle when both are the same memory, so that an overlapping copy
-    // reads the pixels from before the copy).
-    const QImage& image = q->Image();
+    // Unscaled copy into an RGB32/BGR888 image: straight from the source's pixels when they
+    // are RGB32/BGR888 too (from a copy of the source rectangle when both are the same memory,
+    // so that an overlapping copy reads the pixels from before the copy); from the source
+    // rectangle's palette colours when the source is another canvas's indexed bitmap, whose
+    // pixels are written back first (instead of remaking its whole shadow for every copy).
+    const TBitmap* indexed = q != this && q->d_->bitmap && IsIndexed(q->d_->bitmap->PixelFormat())
+                                 ? q->d_->bitmap
+                                 : nullptr;
+    if (indexed) q->FlushTarget();
+    const QImage* image = indexed ? nullptr : &q->Image();
     QImage& target = d_->Target();
-    if (!target.isNull() && target.isDetached() && Blittable(target) && Blittable(image) &&
-        image.rect().contains(from)) {
+    const QRect sourceBounds =
+        indexed ? QRect(0, 0, indexed->Width(), indexed->Height()) : image->rect();
+    if (!target.isNull() && target.isDetached() && Blittable(target) &&
+        (indexed || Blittable(*image)) && sourceBounds.contains(from)) {
       const QRect dest = d_->Device(destRect);
       const QRegion area = d_->ClipRegion().intersected(dest.intersected(d_->Bounds()));
-      if (q == this || Overlap(image, target))
-        Blit(target, area, image.copy(from), -dest.topLeft());
+      if (indexed)
+        Blit(target, area, IndexedToRgb32(*indexed, indexed->ScanLine(0), from), -dest.topLeft());
+      else if (q == this || Overlap(*image, target))
+        Blit(target, area, image->copy(from), -dest.topLeft());
       else
-        Blit(target, area, image, from.topLeft() - dest.topLeft());
+        Blit(target, area, *image, from.topLeft() - dest.topLeft());
       d_->Done();
       return;
     }

@@ -154,6 +154,34 @@ TEST(QtCanvasBytesTest, UnscaledCopiesGiveTheBytesOfQPainter) {
   }
 }
 
+// Copies from indexed bitmaps: every pixel takes the source's palette colour as PixelColor gives
+// it (black for an index past the palette), opaque, including what was drawn into the source
+// and not yet written back; the source's own canvas reads the same colours.
+TEST(QtCanvasBytesTest, CopiesFromIndexedBitmapsTakeTheirPaletteColours) {
+  const struct {
+    TPixelFormat Format;
+    size_t PaletteSize;
+  } cases[] = {{pf1bit, 1}, {pf4bit, 12}, {pf8bit, 200}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(TBitmap::BitsPerPixel(k.Format));
+    auto source = Noise(13, 7, k.Format, 11);
+    source->ColorTable().resize(k.PaletteSize);
+    source->Canvas().Brush().Color = clLime;
+    source->Canvas().FillRect(Rect(0, 0, 4, 3));
+    auto target = Noise(12, 8, pf32bit, 5);
+    QImage expected = Rows(*target);
+    target->Canvas().CopyRect(Rect(-1, 2, 12, 9), source->Canvas(), Rect(0, 0, 13, 7));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x) {
+        const TColor c = source->PixelColor(x, y);
+        if (expected.rect().contains(x - 1, y + 2))
+          expected.setPixel(x - 1, y + 2, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        ASSERT_EQ(source->Canvas().Pixel(x, y), c) << x << ", " << y;
+      }
+    EXPECT_EQ(FirstDifference(*target, expected), "");
+  }
+}
+
 // The border pixels of the checkerboard change as QImage's own pixel and setPixel change them
 // (inverted colour; a 32-bit pixel's fourth byte becomes 255), only where the clip allows, each
 // once also in rectangles one pixel high or wide, and a second call restores the bytes of
