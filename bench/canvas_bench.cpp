@@ -5,13 +5,14 @@
 //
 // Cases: tiling a 72 x 66 24-bit picture over a 292 x 315 view (as the viewer's background
 // painter does it, one CopyRect per tile) into a fresh off-screen bitmap and into a kept one,
-// and the same picture in 8 bits per pixel;
-// one 292 x 315 view of the 10,000-paragraph benchmark document painted by the off-screen paint
-// procedure, plain and over the tiled background; text runs drawn with and without given
-// advances; measuring a run; filled rectangles; a focus rectangle drawn and undone. Each figure
-// is the median of N runs (default 15) of many calls each, in microseconds per call; the
-// machine may be loaded, so compare medians of the same build, or count instructions with
-// callgrind for a stable figure. Build in Release for meaningful figures.
+// and the same picture in 8 bits per pixel; one 292 x 315 view of the 10,000-paragraph
+// benchmark document painted by the off-screen paint procedure, plain and over the tiled
+// background; text runs drawn with and without given advances; measuring a run; filled
+// rectangles; a focus rectangle drawn and undone; a bitmap with a transparent colour drawn.
+// Each figure is the median of N runs (default 15) of many calls each, in microseconds per
+// call; the machine may be loaded, so compare medians of the same build, or count instructions
+// with callgrind (each case runs inside its own PerCall instantiation) for a stable figure.
+// Build in Release for meaningful figures.
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -160,5 +161,12 @@ int main(int argc, char** argv) {
            tiled8.Draw(keptCanvas, view, false, false, kd::clWhite, kClientHeight, kClientWidth, 0,
                        0, 0, 0);
          }));
+  kd::TBitmap sprite(32, 32, kd::pf24bit);
+  MakeTile(sprite);
+  sprite.SetSize(32, 32);
+  sprite.SetTransparent(true);
+  sprite.SetTransparentColor(sprite.PixelColor(5, 5));
+  Report("Draw of a transparent 32 x 32 bitmap",
+         PerCall(2000, [&] { keptCanvas.Draw(7, 9, sprite); }));
   return 0;
 }

@@ -684,10 +684,13 @@ void TQtCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
   } else if (asBitmap && g.Transparent()) {
     const TColor key = ColorToRGB(asBitmap->TransparentColor());
     const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
-    source = QImage(px->Width(), px->Height(), QImage::Format_ARGB32);
+    // Alpha is 0 or 255 only, so the pixels are the same premultiplied, which QPainter blends
+    // directly instead of converting them line by line.
+    source = QImage(px->Width(), px->Height(), QImage::Format_ARGB32_Premultiplied);
+    uchar* outRows = source.bits();
     for (int32_t y = 0; y < px->Height(); ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(px->ScanLine(y));
-      auto* out = reinterpret_cast<QRgb*>(source.scanLine(y));
+      const auto* in = reinterpret_cast<const QRgb*>(rows + qsizetype{y} * px->BytesPerRow());
+      auto* out = reinterpret_cast<QRgb*>(outRows + y * source.bytesPerLine());
       for (int32_t x = 0; x < px->Width(); ++x) {
         const QRgb c = in[x] & 0xFFFFFFu;
         out[x] = key != clNone && c == keyRgb ? 0u : (c | 0xFF000000u);
