@@ -134,8 +134,10 @@ void TKDScroller::UpdateScrollRanges(int32_t width, int32_t heightUnits, bool up
     ContentWidth = width;
     HorzPageWidth = clientWidth;
     HorzRangeMax = Saturate(int64_t{width} - 1);
+    // Clamped with the bar hidden too, as the vertical position is: scrolling by keys still
+    // works then, and narrower content must not leave the view past its right edge.
+    HorzOffset = ClampToRange(HorzOffset, HorzRangeMax, clientWidth);
     if (hScrollVisible_) {
-      HorzOffset = ClampToRange(HorzOffset, HorzRangeMax, clientWidth);
       host->SetScrollInfo(sbHorizontal, TScrollInfo{0, HorzRangeMax, clientWidth, HorzOffset},
                           true);
     } else {

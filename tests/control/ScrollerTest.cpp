@@ -162,6 +162,14 @@ TEST_F(ScrollerFixture, HorizontalClampingAndHiddenBar) {
   EXPECT_EQ(s.HorzOffset, 700);  // clamped without the bar
   s.SetHorzOffset(-1);
   EXPECT_EQ(s.HorzOffset, 0);
+  // Content that shrinks pulls the offset back without the bar too (as the vertical position):
+  // the view does not stay scrolled past the content's right edge.
+  s.SetHorzOffset(700);
+  s.UpdateScrollRanges(500, 10, true);
+  EXPECT_EQ(s.HorzOffset, 200);
+  s.UpdateScrollRanges(200, 10, true);
+  EXPECT_EQ(s.HorzOffset, 0);
+  EXPECT_FALSE(host->BarShown(sbHorizontal));
 
   // Narrow content: the bar hides by its page and range.
   s.SetHScrollVisible(true);
