@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/KDBenchDocument.h"
+#include "bench/KDBenchQtDocument.h"
 #include "layout/CKDFData.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
@@ -53,34 +54,6 @@ double PerPoint(const std::vector<TPoint2>& points, F&& f) {
                               static_cast<double>(points.size()));
   }
   return best;
-}
-
-void BuildQtDocument(QTextDocument& doc, const std::vector<kd::bench::TBenchParagraph>& paras) {
-  QFont font("Arial");
-  font.setPointSize(10);
-  font.setKerning(false);
-  doc.setDefaultFont(font);
-  doc.setDocumentMargin(0);
-  doc.setUndoRedoEnabled(false);
-  QTextCharFormat normal;
-  normal.setFont(font);
-  QTextCharFormat jump = normal;
-  jump.setAnchor(true);
-  jump.setAnchorHref("jump");
-  jump.setFontUnderline(true);
-  QTextCursor cursor(&doc);
-  cursor.beginEditBlock();
-  bool first = true;
-  for (const kd::bench::TBenchParagraph& p : paras) {
-    if (!first) cursor.insertBlock();
-    first = false;
-    cursor.insertText(QString::fromStdString(p.Before), normal);
-    if (!p.Jump.empty()) {
-      cursor.insertText(QString::fromStdString(p.Jump), jump);
-      cursor.insertText(QString::fromStdString(p.After), normal);
-    }
-  }
-  cursor.endEditBlock();
 }
 
 }  // namespace
@@ -119,7 +92,7 @@ int main(int argc, char** argv) {
   data.DoFormat(false, true, true, nullptr);
 
   QTextDocument doc;
-  BuildQtDocument(doc, paras);
+  kd::bench::BuildQtDocument(doc, paras);
   doc.setTextWidth(kClientWidth - 2 * kMargin);
   const double qtHeight = doc.documentLayout()->documentSize().height();
 

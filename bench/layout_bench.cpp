@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/KDBenchDocument.h"
+#include "bench/KDBenchQtDocument.h"
 #include "layout/CKDFData.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
@@ -66,40 +67,10 @@ double Best(int runs, F&& f) {
   return best;
 }
 
-void BuildQtDocument(QTextDocument& doc, const std::vector<kd::bench::TBenchParagraph>& paras) {
-  QFont font("Arial");
-  font.setPointSize(10);
-  font.setKerning(false);  // as the Qt canvas measures
-  doc.setDefaultFont(font);
-  doc.setDocumentMargin(0);
-  doc.setUndoRedoEnabled(false);
-  QTextCharFormat normal;
-  normal.setFont(font);
-  QTextCharFormat jump = normal;
-  jump.setAnchor(true);
-  jump.setAnchorHref("jump");
-  jump.setFontUnderline(true);
-  QTextCursor cursor(&doc);
-  cursor.beginEditBlock();
-  bool first = true;
-  for (const kd::bench::TBenchParagraph& p : paras) {
-    if (!first) cursor.insertBlock();
-    first = false;
-    cursor.insertText(QString::fromUtf8(p.Before.data(), static_cast<int>(p.Before.size())),
-                      normal);
-    if (!p.Jump.empty()) {
-      cursor.insertText(QString::fromUtf8(p.Jump.data(), static_cast<int>(p.Jump.size())), jump);
-      cursor.insertText(QString::fromUtf8(p.After.data(), static_cast<int>(p.After.size())),
-                        normal);
-    }
-  }
-  cursor.endEditBlock();
-}
-
 // One QTextDocument layout of the text, in milliseconds (building the document is not timed).
 double QtLayoutMs(const std::vector<kd::bench::TBenchParagraph>& paras, double& height) {
   QTextDocument doc;
-  BuildQtDocument(doc, paras);
+  kd::bench::BuildQtDocument(doc, paras);
   const Clock::time_point t0 = Clock::now();
   doc.setTextWidth(kTextWidth);
   const QSizeF size = doc.documentLayout()->documentSize();
