@@ -26,6 +26,7 @@ void TKDFormatter::SelectTextStyle(int32_t i, int32_t StyleNo) {
   if (fi.CharSpacing != 0 && R_.ScreenPpiX != R_.DevicePpiX &&
       Data_.BiDiModeOfItem(i) == kdbdUnspecified)
     S.Canvas->SetTextCharacterExtra(SX(fi.CharSpacing));
+  curExtra_ = S.Canvas->TextCharacterExtra();
 }
 
 void TKDFormatter::ForgetTextStyle() {
@@ -46,6 +47,8 @@ void TKDFormatter::RestoreTextStyle(int32_t Applied) {
   S.FontCache->LastStyleNo = Applied;
   curEntry_ = S.FontCache->GetEntry(S.CurStyleNo);
   S.Canvas = curEntry_->Canvas;
+  // The character spacing the current style was selected with goes back too.
+  if (S.Canvas->TextCharacterExtra() != curExtra_) S.Canvas->SetTextCharacterExtra(curExtra_);
 }
 
 TSize TKDFormatter::Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count) {
@@ -80,8 +83,12 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
 
 TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
   std::unique_ptr<TAdvances>& slot = advances_[curEntry_];
-  if (slot == nullptr) {
+  // The same style may be measured with another character spacing later in the pass (it is
+  // set for items without a reading order only): the advances are taken again then.
+  const int32_t extra = S.Canvas->TextCharacterExtra();
+  if (slot == nullptr || slot->Extra != extra) {
     slot = std::make_unique<TAdvances>();
+    slot->Extra = extra;
     for (int32_t c = 0; c < 128; ++c)
       slot->Ascii[static_cast<size_t>(c)] =
           S.Canvas->TextExtent(std::string(1, static_cast<char>(c)), 1).cx;
@@ -92,9 +99,6 @@ TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
     int32_t sum = 0;
     for (char c : probe) sum += slot->Ascii[static_cast<unsigned char>(c)];
     slot->Additive = whole.cx == sum;
-    slot->PrintablePositive = true;
-    for (int32_t c = 0x20; c < 0x7F; ++c)
-      if (slot->Ascii[static_cast<size_t>(c)] <= 0) slot->PrintablePositive = false;
     slot->Height = whole.cy;
   }
   return *slot;
@@ -132,32 +136,24 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(D.data()) + o;
   const int32_t* table = adv.Ascii.data();
   int32_t* ext = runExtents_.data();
-  // Printable ASCII (the common case) is summed without per-character decisions when all its
-  // advances are positive; a run with other bytes is summed again with checks.
-  unsigned other = adv.PrintablePositive && PrintableAscii(p, L) ? 0 : 1;
+  // Printable ASCII (the common case) is summed without per-character decisions; a run with
+  // other bytes is summed again with checks.
+  const bool printable = PrintableAscii(p, L);
   int32_t w = 0;
   bool ascii = true;
-  runAscii_ = false;
-  if (other == 0)
-    for (int32_t k = 0; k < L; ++k) {
-      w += table[p[k]];
-      ext[k] = w;
-    }
-  if (other != 0) {
-    w = 0;
-    for (int32_t k = 0; k < L; ++k) {
-      const unsigned char c = p[k];
-      if (c >= 0x80) {
-        ascii = false;
-        break;
-      }
-      const int32_t a = table[c];
-      if (a <= 0) return;  // zero advances: the interpolating search decides
-      w += a;
-      ext[k] = w;
-    }
+  for (int32_t k = 0; printable && k < L; ++k) {
+    w += table[p[k]];
+    ext[k] = w;
   }
-  runAscii_ = ascii;
+  for (int32_t k = 0; !printable && k < L; ++k) {
+    const unsigned char c = p[k];
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    w += table[c];
+    ext[k] = w;
+  }
   if (!ascii) {
     const std::string* run = &D;
     if (o != 0 || L != static_cast<int32_t>(D.size())) {
@@ -166,15 +162,14 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
     }
     S.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
     if (static_cast<int32_t>(runExtents_.size()) != L) return;
-    // The fit from these extents is the interpolating search's answer only when extents grow
-    // with every character.
+    // A part's extent is the difference of the run's extents only when every character is
+    // well formed: a malformed or cut sequence may measure otherwise at the end of a part than
+    // inside the run.
     const std::string_view v(*run);
-    int32_t previous = 0;
     for (int32_t k = 0; k < L;) {
-      const int32_t end = k + std::max(1, utf8::CharLength(v, k)) - 1;
-      if (runExtents_[static_cast<size_t>(end)] <= previous) return;
-      previous = runExtents_[static_cast<size_t>(end)];
-      k = end + 1;
+      const int32_t len = std::max(1, utf8::CharLength(v, k));
+      if (!utf8::IsWellFormed(v, k, len)) return;
+      k += len;
     }
   }
   runMeasured_ = true;
@@ -187,26 +182,15 @@ TSize TKDFormatter::RunExtent(int32_t From, int32_t Count) const {
 }
 
 int32_t TKDFormatter::FitRun(const std::string& D, int32_t From, int32_t L, int32_t Avail) {
-  const std::string_view text(D.data() + From, static_cast<size_t>(L));
-  int32_t count = L;
-  if (S.MaxLineChars > 0 && count > S.MaxLineChars - S.LineChars)
-    count = utf8::CharStart(text, std::max(0, S.MaxLineChars - S.LineChars));
-  if (count == 0) return 0;
-  const int32_t rel = From - runStart_;
-  const int32_t base = rel > 0 ? runExtents_[static_cast<size_t>(rel - 1)] : 0;
-  const int32_t* first = runExtents_.data() + rel;
-  const int64_t limit = static_cast<int64_t>(base) + Avail;
-  if (first[count - 1] <= limit) return count;
-  // The number of bytes whose extent still fits (the extents grow), by a bisection without
-  // branches; then back to a character start.
-  const int32_t* p = first;
-  for (int32_t len = count; len > 1;) {
-    const int32_t half = len / 2;
-    p = (p[half] <= limit) ? p + half : p;
-    len -= half;
-  }
-  const int32_t fitting = static_cast<int32_t>(p - first) + (*p <= limit ? 1 : 0);
-  return runAscii_ ? fitting : utf8::CharStart(text, fitting);
+  // FitChars's own search, each extent read from the run's instead of measured: the same
+  // probes give the same answer, zero-width characters and exact fits included.
+  TKDFitState fs;
+  fs.MaxLineChars = S.MaxLineChars;
+  fs.LineChars = S.LineChars;
+  const int32_t* ext = runExtents_.data() + (From - runStart_);
+  const int32_t base = From > runStart_ ? ext[-1] : 0;
+  return FitCharsWith(std::string_view(D.data() + From, static_cast<size_t>(L)), Avail, fs,
+                      [&](int32_t e) { return e > 0 ? ext[e - 1] - base : 0; });
 }
 
 void TKDFormatter::FormatJustifiedText(int32_t i) {

@@ -73,8 +73,10 @@ class TKDFormatter {
   // The fit of L display characters from From for Avail pixels on the current canvas.
   int32_t Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail, const TParaInfo& Para);
   // Measures a wrapping run once: the extent after each of its bytes. Fits of its line parts
-  // then come from these (FitRun) when every character advances by more than 0.
+  // then come from these (FitRun) when the canvas measures a run as the sum of its characters
+  // and the run's characters are well formed.
   void PrepareRun(const std::string& D, int32_t o, int32_t L);
+  // The fit of a wrapping line part of the prepared run: FitChars's answer from the extents.
   int32_t FitRun(const std::string& D, int32_t From, int32_t L, int32_t Avail);
   // Extent of Count bytes of the prepared run from From.
   TSize RunExtent(int32_t From, int32_t Count) const;
@@ -83,8 +85,8 @@ class TKDFormatter {
   struct TAdvances {
     std::array<int32_t, 128> Ascii;
     bool Additive = false;
-    bool PrintablePositive = false;  // every printable character advances
     int32_t Height = 0;
+    int32_t Extra = 0;  // the canvas's character spacing they were measured with
   };
   TAdvances& AdvancesOfCurrentStyle();
   TSize Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count);
@@ -157,6 +159,7 @@ class TKDFormatter {
   int32_t lastParaNo_ = 0;
   const TParaInfo* Para_ = nullptr;           // paragraph style of the item being formatted
   TKDFontInfoCacheItem* curEntry_ = nullptr;  // cache entry of S.CurStyleNo
+  int32_t curExtra_ = 0;                      // character spacing S.CurStyleNo was selected with
   bool showSpecial_ = false;                  // kdoShowSpecialCharacters
   bool showSoftHyphens_ = false;              // soft hyphens are shown as special characters
   std::string part_;                          // reused buffer for measuring a line part
@@ -164,7 +167,6 @@ class TKDFormatter {
   int32_t runStart_ = 0;                      // offset of the run's first byte
   bool runMeasured_ = false;                  // runExtents_ serve the fits of this run
   int32_t runHeight_ = 0;                     // extent height of the run's font
-  bool runAscii_ = false;                     // the prepared run is ASCII: bytes are characters
   std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
 };
 

@@ -10,43 +10,13 @@
 namespace kd {
 
 int32_t FitChars(TCanvas& canvas, std::string_view text, int32_t avail, const TKDFitState& state) {
-  int32_t count = static_cast<int32_t>(text.size());
-  if (state.MaxLineChars > 0 && state.Wraps() && count > state.MaxLineChars - state.LineChars) {
-    count = state.MaxLineChars - state.LineChars;
-    if (count < 0) count = 0;
-    count = utf8::CharStart(text, count);  // the limit never cuts a character
-  }
-  // One copy of the part measured; every later measurement is a prefix of it.
-  const std::string s(text.substr(0, static_cast<size_t>(count)));
-  const int32_t w = canvas.TextExtent(s, count).cx;
-  if (!state.Wraps()) return count;
-  if (w >= 0 && w <= avail) return count;
-
-  // Interpolating search between a prefix known to fit (lo) and one known not to (hi); both
-  // stay character boundaries. The estimate assumes widths grow evenly between them.
-  int32_t lo = 0, loW = 0, hi = count, hiW = w;
-  while (lo + 1 < hi) {
-    if (hiW == loW) ++hiW;
-    // 64-bit product: long runs times wide gaps overflow 32 bits.
-    int64_t e64 = lo + static_cast<int64_t>(hi - lo) * (static_cast<int64_t>(avail) - loW) /
-                           (static_cast<int64_t>(hiW) - loW);
-    if (e64 < lo + 1) e64 = lo + 1;
-    if (e64 > hi - 1) e64 = hi - 1;
-    int32_t e = utf8::CharStart(s, static_cast<int32_t>(e64));
-    if (e <= lo) e = utf8::CharEnd(s, static_cast<int32_t>(e64));
-    if (e >= hi) break;  // lo and hi are neighbouring characters
-    const int32_t we = canvas.TextExtent(s, e).cx;
-    if (we == avail) {
-      lo = hi = e;
-    } else if (we > 0 && we < avail) {
-      lo = e;
-      loW = we;
-    } else {
-      hi = e;
-      hiW = we;
-    }
-  }
-  return lo;
+  // One copy of the part measured (the first extent asked for is the longest); every later
+  // measurement is a prefix of it.
+  std::string s;
+  return FitCharsWith(text, avail, state, [&](int32_t e) {
+    if (s.size() < static_cast<size_t>(e)) s.assign(text.substr(0, static_cast<size_t>(e)));
+    return canvas.TextExtent(s, e).cx;
+  });
 }
 
 int32_t TextWidthOf(const std::string& text, TCanvas& canvas) { return canvas.TextExtent(text).cx; }

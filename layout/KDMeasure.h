@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/KDUtf8.h"
 #include "platform/KDGraphics.h"
 
 namespace kd {
@@ -33,6 +34,14 @@ struct TKDFitState {
 // interpolating search, a handful of extent measurements instead of one per character. The
 // answer is always a character boundary of text.
 int32_t FitChars(TCanvas& canvas, std::string_view text, int32_t avail, const TKDFitState& state);
+
+// The search of FitChars with the extents given by extentOf(e), the width of the first e bytes
+// of text (e a character boundary, at most the line limit; the first call asks for the
+// largest). Formatting runs it on extents it measured beforehand, so that its answers are
+// FitChars's own.
+template <class TExtentOf>
+int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& state,
+                     TExtentOf&& extentOf);
 
 // Width of the text extent of the whole text.
 int32_t TextWidthOf(const std::string& text, TCanvas& canvas);
@@ -86,5 +95,49 @@ bool ComplexCharPositions(TCanvas& canvas, const std::string& text, int32_t expe
 bool ComplexDrawSelection(int32_t x, int32_t y, int32_t expectedWidth, uint32_t flags,
                           int32_t first, int32_t last, TCanvas& refCanvas, TCanvas& paintCanvas,
                           const std::string& text, int32_t height, bool wideText);
+
+// ---------------------------------------------------------------------------
+
+template <class TExtentOf>
+int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& state,
+                     TExtentOf&& extentOf) {
+  int32_t count = static_cast<int32_t>(text.size());
+  if (state.MaxLineChars > 0 && state.Wraps() && count > state.MaxLineChars - state.LineChars) {
+    count = state.MaxLineChars - state.LineChars;
+    if (count < 0) count = 0;
+    count = utf8::CharStart(text, count);  // the limit never cuts a character
+  }
+  const std::string_view s = text.substr(0, static_cast<size_t>(count));
+  const int32_t w = extentOf(count);
+  if (!state.Wraps()) return count;
+  if (w >= 0 && w <= avail) return count;
+
+  // Interpolating search between a prefix known to fit (lo) and one known not to (hi); both
+  // stay character boundaries. The estimate assumes widths grow evenly between them. A prefix
+  // of zero width fits (zero-width characters), a negative extent counts as too wide.
+  int32_t lo = 0, loW = 0, hi = count, hiW = w;
+  while (lo + 1 < hi) {
+    if (hiW == loW) ++hiW;
+    // 64-bit product: long runs times wide gaps overflow 32 bits.
+    int64_t e64 = lo + static_cast<int64_t>(hi - lo) * (static_cast<int64_t>(avail) - loW) /
+                           (static_cast<int64_t>(hiW) - loW);
+    if (e64 < lo + 1) e64 = lo + 1;
+    if (e64 > hi - 1) e64 = hi - 1;
+    int32_t e = utf8::CharStart(s, static_cast<int32_t>(e64));
+    if (e <= lo) e = utf8::CharEnd(s, static_cast<int32_t>(e64));
+    if (e >= hi) break;  // lo and hi are neighbouring characters
+    const int32_t we = extentOf(e);
+    if (we == avail) {
+      lo = hi = e;
+    } else if (we >= 0 && we < avail) {
+      lo = e;
+      loW = we;
+    } else {
+      hi = e;
+      hiW = we;
+    }
+  }
+  return lo;
+}
 
 }  // namespace kd

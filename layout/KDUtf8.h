@@ -52,4 +52,20 @@ inline int32_t CharEnd(std::string_view s, int32_t pos) {
 
 inline bool IsBoundary(std::string_view s, int32_t pos) { return CharStart(s, pos) == pos; }
 
+// Whether the len bytes at pos (len = CharLength) are one well-formed character: ASCII, or a
+// complete sequence without overlong forms, surrogates or values above U+10FFFF. Canvases may
+// measure a malformed or cut sequence differently at the end of a text than inside it.
+inline bool IsWellFormed(std::string_view s, int32_t pos, int32_t len) {
+  const auto b = [&](int32_t k) { return static_cast<unsigned char>(s[pos + k]); };
+  const unsigned char lead = b(0);
+  if (lead < 0x80) return len == 1;
+  if (len < 2 || len != SequenceLength(lead)) return false;
+  const unsigned char second = b(1);
+  if (lead == 0xE0 && second < 0xA0) return false;
+  if (lead == 0xED && second > 0x9F) return false;
+  if (lead == 0xF0 && second < 0x90) return false;
+  if (lead == 0xF4 && second > 0x8F) return false;
+  return true;  // CharLength took only continuation bytes
+}
+
 }  // namespace kd::utf8

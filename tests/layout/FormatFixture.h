@@ -41,6 +41,44 @@ class TTestBox : public TKDRectItemInfo {
   int32_t width_, height_;
 };
 
+// The fixed-metrics canvas with one zero-width character: U+200B advances 0 pixels.
+class TZeroWidthSpaceCanvas : public TFixedCanvas {
+ public:
+  static constexpr const char* ZWSP = "\xE2\x80\x8B";
+  using TFixedCanvas::TextExtent;
+  TSize TextExtent(const std::string& s, int32_t n) override {
+    TSize e = TFixedCanvas::TextExtent(s, n);
+    for (int32_t k = 2; k < n && k < static_cast<int32_t>(s.size()); ++k)
+      if (EndsZwsp(s, k)) e.cx -= Advance();
+    return e;
+  }
+  TSize TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
+                      std::vector<int32_t>* extents) override {
+    std::vector<int32_t> ext;
+    TSize e = TFixedCanvas::TextExtentFit(s, n, maxWidth, nullptr, &ext);
+    const int32_t count = static_cast<int32_t>(ext.size());
+    int32_t less = 0, fitted = 0, charStart = 0;
+    for (int32_t k = 0; k < count; ++k) {
+      if (EndsZwsp(s, k)) less += Advance();
+      ext[static_cast<size_t>(k)] -= less;
+      if (k + 1 < count &&
+          (static_cast<unsigned char>(s[static_cast<size_t>(k) + 1]) & 0xC0) == 0x80)
+        continue;  // inside a character
+      if (fitted == charStart && ext[static_cast<size_t>(k)] <= maxWidth) fitted = k + 1;
+      charStart = k + 1;
+    }
+    e.cx -= less;
+    if (fit) *fit = fitted;
+    if (extents) *extents = ext;
+    return e;
+  }
+
+ private:
+  static bool EndsZwsp(const std::string& s, int32_t k) {
+    return k >= 2 && s.compare(static_cast<size_t>(k) - 2, 3, ZWSP) == 0;
+  }
+};
+
 class FormatFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,6 @@
 // Breaking text into lines on the fixed-metrics canvas: 6 pixels a character, lines 13 high
 // (ascent 10, descent 3), margins 5.
+#include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
 
 namespace kd {
@@ -213,6 +214,82 @@ class TKerningCanvas : public TFixedCanvas {
     return e;
   }
 };
+
+// Runs measured once per pass must break where FitChars breaks: a zero-width character at the
+// start of a line fits (it used to end the search with nothing fitting, leaving it alone on
+// its line).
+TEST_F(FormatTest, ZeroWidthCharacterDoesNotTakeALineOfItsOwn) {
+  TZeroWidthSpaceCanvas zw;
+  data.View.FormatCanvas = &zw;
+  data.View.ClientWidth = ClientForChars(3);
+  const std::string z = TZeroWidthSpaceCanvas::ZWSP;
+  Text(z + "abcdefghijklmnopqrst");  // the first estimate, 23 * 18 / 120, lands after U+200B
+  Format();
+  EXPECT_EQ(Lines(), z + "abc|def|ghi|jkl|mno|pqr|st");
+}
+
+// On a device of another resolution a style's character spacing is set for items without a
+// reading order: its text measures the same whether or not the style served a right-to-left
+// item before, or gave the canvas to another style for a trailing space. Both on a canvas
+// whose runs are summed from per-character widths and on one measured by whole runs.
+TEST_F(FormatTest, CharacterSpacingIsMeasuredAlikeWhateverCameBefore) {
+  data.SetOptions(data.GetOptions() + TKDOptions{kdoFastFormatting});
+  style.TextStyles->Items(1)->CharSpacing = 2;
+  Para(2).BiDiMode = kdbdRightToLeft;
+  const auto widths = [&](int32_t item) {
+    std::string w;
+    for (int32_t i = 0; i < Count(); ++i)
+      if (D(i).ItemNo == item) w += std::to_string(D(i).Width) + " ";
+    return w;
+  };
+  TKerningCanvas kerning;
+  for (TFixedCanvas* c : {&canvas, static_cast<TFixedCanvas*>(&kerning)}) {
+    SCOPED_TRACE(c == &canvas ? "summed" : "whole runs");
+    c->PpiX = 192;  // margins 10, 6 pixels a character and 4 of spacing
+    data.View.FormatCanvas = c;
+    data.View.ClientWidth = 60;  // lines of 40 pixels
+    data.Clear();
+    Text("abcdefgh", 1);
+    Format();
+    EXPECT_EQ(widths(0), "40 40 ");
+
+    data.Clear();
+    Text("xx", 1, 2);  // right to left: no spacing
+    Text("yy", 0);
+    Text("abcdefgh", 1);
+    Format();
+    EXPECT_EQ(widths(2), "40 40 ");
+
+    data.Clear();
+    Text("x", 0);
+    Joined("y ", 0);
+    Joined("abcdefgh", 1);  // moves to the next line, dropping the space of "y "
+    Format();
+    EXPECT_EQ(D(1).Width, 6);
+    EXPECT_EQ(widths(2), "40 40 ");
+  }
+}
+
+// Parts of text that is not UTF-8 (Latin-1 bytes here) are as wide as their own bytes measure,
+// which is what painting draws: a byte that leads no complete character measures otherwise at
+// the end of a part than inside the run.
+TEST_F(FormatTest, PartsOfMalformedTextMeasureAsPaintingDraws) {
+  qt::InitForTests();
+  TBitmap bmp(10, 10, pf32bit);
+  TCanvas& qc = bmp.Canvas();
+  data.View.FormatCanvas = &qc;
+  Text(
+      "caf\xE9 cr\xE8me br\xFBl\xE9"
+      "e na\xEFve d\xE9j\xE0 vu \xE9t\xE9 ok");
+  for (int32_t client = 20; client <= 140; client += 6) {
+    data.View.ClientWidth = client;
+    Format();
+    style.ApplyStyle(qc, 0, kdbdUnspecified);
+    for (int32_t i = 0; i < Count(); ++i)
+      EXPECT_EQ(D(i).Width, qc.TextExtent(data.DrawItems.GetDrawItemText(i, data.ItemList)).cx)
+          << "client " << client << ", drawing item " << i;
+  }
+}
 
 TEST_F(FormatTest, KerningCanvasIsMeasuredByWholeRuns) {
   // "AVAV AVAV" is 50 pixels with kerning, 54 as a sum of characters: it fits 50.

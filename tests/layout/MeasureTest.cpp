@@ -8,6 +8,7 @@
 #include "layout/KDUtf8.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
+#include "tests/layout/FormatFixture.h"
 #include "tests/support/FixedCanvas.h"
 
 namespace kd {
@@ -89,6 +90,26 @@ TEST_F(FitCharsTest, Utf8NeverCutInsideACharacter) {
   }
   // A line limit that falls inside a character moves to that character's start.
   EXPECT_EQ(3, FitChars(canvas, word, 1000, {5, 0, false, true}));
+}
+
+// A prefix of zero-width characters fits any width: the search goes on past it instead of
+// taking it for one that is too wide.
+TEST(FitCharsZeroWidth, ZeroWidthPrefixFits) {
+  TZeroWidthSpaceCanvas canvas;
+  canvas.Font().SetHeight(-16);  // 8 pixels a character, U+200B none
+  const std::string zw = TZeroWidthSpaceCanvas::ZWSP;
+  struct {
+    std::string Text;
+    int32_t Avail, Expected;
+  } const cases[] = {
+      {zw + "WWWW", 8, 4},  // the first estimate lands just after U+200B
+      {zw + "WWWW", 12, 4},
+      {zw + "WWWW", 0, 3},  // nothing but U+200B fits no width
+      {zw + zw + "WWWW", 16, 8},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.Expected, FitChars(canvas, c.Text, c.Avail, TKDFitState{}))
+        << c.Text.size() << " bytes, avail " << c.Avail;
 }
 
 // On real fonts with their uneven widths the search still finds the longest fitting prefix.
