@@ -127,8 +127,9 @@ void TCustomKeldoc::RepaintForFocusChange() {
 void TCustomKeldoc::WMSetFocus() {
   TKDScroller::WMSetFocus();
   if (ComponentState().Contains(csDestroying)) return;
-  // The window system does not say which window had the focus before.
-  data_->FocusEntry(nullptr, true);
+  // The window system does not say which window had the focus before, only whether the focus
+  // moved here from another window (Tab) or came with the window's activation or a press.
+  data_->FocusEntry(nullptr, FocusFromWindow);
   RepaintForFocusChange();
 }
 

@@ -317,6 +317,10 @@ class TWinControl : public TControl {
     (void)thumbPos;
   }
   virtual void WMTimer(int32_t id) { (void)id; }
+  // FocusFromWindow tells WMSetFocus whether the focus moved here from another window of the
+  // program (Tab, a shortcut) rather than arriving with the activation of the top-level window,
+  // a pointer press or a popup; the host sets it before each call.
+  bool FocusFromWindow = false;
   virtual void WMSetFocus() {
     if (OnEnter) OnEnter(this);
   }

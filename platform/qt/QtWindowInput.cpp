@@ -271,7 +271,11 @@ void TQtWindowHost::keyReleaseEvent(QKeyEvent* e) {
 
 void TQtWindowHost::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
-  if (control_) control_->WMSetFocus();
+  if (!control_) return;
+  const Qt::FocusReason r = e->reason();
+  control_->FocusFromWindow =
+      r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+  control_->WMSetFocus();
 }
 
 void TQtWindowHost::focusOutEvent(QFocusEvent* e) {

@@ -149,13 +149,16 @@ TEST_F(ExampleInput, ClicksOnAHotPictureAndOnALinkLineOpenTheSite) {
 TEST_F(ExampleInput, TabReachesTheNextJumpAndEnterOpensTheSite) {
   host->activateWindow();
   QApplication::setActiveWindow(host.get());
-  Viewer()->setFocus(Qt::OtherFocusReason);
+  Viewer()->setFocus(Qt::ActiveWindowFocusReason);
   ASSERT_TRUE(WaitFor([&] { return Viewer()->hasFocus(); }));
-  // Entering the viewer focused its first jump, the first hot picture.
+  // The focus came with the window, so no item has it yet; Tab goes to the first jump (the
+  // first hot picture), then to the link line after it, staying inside the viewer.
+  EXPECT_EQ(Data().FocusedItemNo, -1);
+  KeyPress(Qt::Key_Tab);
   EXPECT_EQ(Data().FocusedItemNo, 14);
   KeyPress(Qt::Key_Tab);
-  EXPECT_TRUE(Viewer()->hasFocus());    // Tab stayed inside the viewer
-  EXPECT_EQ(Data().FocusedItemNo, 15);  // the link line after it
+  EXPECT_TRUE(Viewer()->hasFocus());
+  EXPECT_EQ(Data().FocusedItemNo, 15);
   EXPECT_TRUE(opened.Urls.empty());
   KeyPress(Qt::Key_Return);
   EXPECT_EQ(opened.Urls, std::vector<std::string>{settings.SiteUrl});

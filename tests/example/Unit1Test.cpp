@@ -216,6 +216,16 @@ TEST_F(ExampleWindow, DocumentOfFortyParagraphs) {
   for (int i = 0; i < 40; ++i) EXPECT_GE(data.ItemAt(i)->FirstDrawItemNo, 0) << i;
 }
 
+// The viewer gets the focus with the window's activation, not by Tab from another window: no
+// item takes the keyboard focus (no focus frame) until the user tabs.
+TEST_F(ExampleWindow, OpensWithoutAFocusedItem) {
+  host->activateWindow();
+  QApplication::setActiveWindow(host.get());
+  Viewer()->setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return Viewer()->hasFocus(); }));
+  EXPECT_EQ(form->Keldoc1->KDData().FocusedItemNo, -1);
+}
+
 TEST_F(ExampleWindow, PicturesAreBlendedOverTheTile) {
   // The fixture's assumption first: where nothing is drawn, the client shows the tile from its
   // top-left corner (the right strip of the filler lines).

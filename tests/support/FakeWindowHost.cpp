@@ -106,7 +106,10 @@ void TFakeWindowHost::SetFocus() {
   Log.push_back("SetFocus");
   if (HasFocus) return;
   HasFocus = true;
-  if (control_) control_->WMSetFocus();
+  if (control_) {
+    control_->FocusFromWindow = FocusFromWindow;
+    control_->WMSetFocus();
+  }
 }
 
 TPoint TFakeWindowHost::ClientToScreen(TPoint p) const {

@@ -51,6 +51,8 @@ class TFakeWindowHost : public TKDWindowHost {
   TPoint ScreenOrigin{100, 200};
   TPoint Cursor{0, 0};  // screen coordinates
   bool HasFocus = false;
+  // What SetFocus tells the control: the focus moved here from another window (as with Tab).
+  bool FocusFromWindow = true;
   TCursor CurrentCursor = crDefault;
   TCreateParams Params;  // the last creation parameters
   std::vector<std::string> Log;
