@@ -26,6 +26,7 @@
 #include "platform/KDCursors.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "tests/support/QtEventLoop.h"
 
 // Records the addresses the desktop's URL handling is asked to open.
 class TUrlRecorder : public QObject {
@@ -38,16 +39,6 @@ class TUrlRecorder : public QObject {
 
 namespace kd {
 namespace {
-
-// Spins the event loop until done() or about two seconds passed.
-template <class F>
-bool WaitFor(F done) {
-  for (int i = 0; i < 200 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!done()) QThread::msleep(10);
-  }
-  return done();
-}
 
 // Paints rows of one colour per 10 content pixels (y + Offset) and records its input.
 class TStripes : public TCustomControl {
