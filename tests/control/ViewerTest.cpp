@@ -85,6 +85,21 @@ TEST(ViewerDefaults, StoredValuesAndDelimiters) {
   EXPECT_FALSE(v.KDData().IsWordDelimiter('a'));
 }
 
+TEST_F(ViewerFixture, ClearingASelectionRepaintsOnlyWhenThereWasOne) {
+  Lines(3);
+  viewer.FormatDocument();
+  host->Log.clear();
+  viewer.ClearSelection();
+  EXPECT_TRUE(host->LogOf("Invalidate").empty());
+  Data().AnchorDrawItem = 0;
+  Data().AnchorOffset = 1;
+  Data().ActiveDrawItem = 1;
+  Data().ActiveOffset = 3;
+  viewer.ClearSelection();
+  EXPECT_EQ(Data().AnchorDrawItem, -1);
+  EXPECT_EQ(host->LogOf("Invalidate").size(), 1u);
+}
+
 TEST_F(ViewerFixture, AutoscrollStepsAtTheEdges) {
   struct TCase {
     int32_t v;
