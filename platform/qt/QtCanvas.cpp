@@ -42,16 +42,23 @@ QImage IndexedToRgb32(const TBitmap& b, const uint8_t* rows, const QRect& r) {
                                  : qRgb(0, 0, 0);
   QImage out(r.size(), QImage::Format_RGB32);
   const TPixelFormat pf = b.PixelFormat();
+  uchar* lines = out.bits();
   for (int y = 0; y < r.height(); ++y) {
     const uint8_t* row = rows + static_cast<qsizetype>(r.top() + y) * b.BytesPerRow();
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0, sx = r.left(); x < r.width(); ++x, ++sx) {
-      // 1 and 4 bits: the first pixel of a byte in its high bits.
-      const uint32_t index = pf == pf8bit ? row[sx]
-                             : pf == pf4bit
-                                 ? ((sx & 1) ? (row[sx >> 1] & 0x0Fu) : (row[sx >> 1] >> 4))
-                                 : (row[sx >> 3] >> (7 - (sx & 7))) & 1u;
-      line[x] = colors[index];
+    auto* line = reinterpret_cast<QRgb*>(lines + y * out.bytesPerLine());
+    const int x0 = r.left(), n = r.width();
+    switch (pf) {  // 1 and 4 bits: the first pixel of a byte in its high bits
+      case pf8bit:
+        for (int x = 0; x < n; ++x) line[x] = colors[row[x0 + x]];
+        break;
+      case pf4bit:
+        for (int x = 0, sx = x0; x < n; ++x, ++sx)
+          line[x] = colors[(sx & 1) ? (row[sx >> 1] & 0x0Fu) : (row[sx >> 1] >> 4)];
+        break;
+      default:
+        for (int x = 0, sx = x0; x < n; ++x, ++sx)
+          line[x] = colors[(row[sx >> 3] >> (7 - (sx & 7))) & 1u];
+        break;
     }
   }
   return out;
