@@ -76,7 +76,7 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
 
   const bool joined = item->JoinsPrevious();
   const bool multi = dynamic_cast<TKDMultiDrawItemInfo*>(dli.get()) != nullptr;
-  const bool newLine = !joined || multi ||
+  const bool newLine = !joined || multi || brokeAtRunEnd_ ||
                        (Wraps(para) && (S.X + width > S.LineWidth ||
                                         (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars)));
   const uint8_t valign = rect != nullptr ? rect->VAlign : uint8_t{kdvaOnBaseline};
@@ -132,6 +132,7 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
 
   FinishTab();
   S.Y += FinishLine();
+  brokeAtRunEnd_ = false;
   if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
   S.PendingDescent += SY(para.SpaceBefore);
 

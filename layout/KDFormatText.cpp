@@ -271,6 +271,11 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
   bool atLineStart = first && !joined;
   int32_t pos = o;
   while (L > 0) {
+    if (!atLineStart && brokeAtRunEnd_) {
+      // The line broke at the space that ended the previous item.
+      S.AtParagraphStart = false;
+      atLineStart = true;
+    }
     int32_t extra = 0;
     if (atLineStart) {
       extra = StartNewLine(i, !S.AtParagraphStart);
@@ -332,8 +337,10 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       ++pos;
       --L;
     }
-    // Only a space dropped at the end of the run stays pending for the next item.
+    // Only a space dropped at the end of the run stays pending for the next item, which then
+    // begins the next line.
     S.SkipSpace = dropSpace && L == 0;
+    brokeAtRunEnd_ = S.SkipSpace;
 
     auto dli = NewDrawItem();
     dli->ItemNo = i;
@@ -407,6 +414,7 @@ static bool EndsWithWideSoftHyphen(const std::string& T, const TKDDrawLineInfo& 
 }
 
 int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
+  brokeAtRunEnd_ = false;
   if (Wrapping && !S.SkipSpace && S.DrawCount > 0) DropTrailingSpace();
   // A soft hyphen at the end of a wrapped line shows as a dash: the line grows by its width.
   if (Wrapping && S.DrawCount > 0 && !showSoftHyphens_) {

@@ -162,11 +162,12 @@ class TKDFormatter {
   int32_t curExtra_ = 0;                      // character spacing S.CurStyleNo was selected with
   bool showSpecial_ = false;                  // kdoShowSpecialCharacters
   bool showSoftHyphens_ = false;              // soft hyphens are shown as special characters
-  std::string part_;                          // reused buffer for measuring a line part
-  std::vector<int32_t> runExtents_;           // extent after each byte of the run (PrepareRun)
-  int32_t runStart_ = 0;                      // offset of the run's first byte
-  bool runMeasured_ = false;                  // runExtents_ serve the fits of this run
-  int32_t runHeight_ = 0;                     // extent height of the run's font
+  bool brokeAtRunEnd_ = false;       // the current line ended at a space dropped at a run's end
+  std::string part_;                 // reused buffer for measuring a line part
+  std::vector<int32_t> runExtents_;  // extent after each byte of the run (PrepareRun)
+  int32_t runStart_ = 0;             // offset of the run's first byte
+  bool runMeasured_ = false;         // runExtents_ serve the fits of this run
+  int32_t runHeight_ = 0;            // extent height of the run's font
   std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
 };
 

@@ -1,5 +1,7 @@
 // Breaking text into lines on the fixed-metrics canvas: 6 pixels a character, lines 13 high
 // (ascent 10, descent 3), margins 5.
+#include <algorithm>
+
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
 
@@ -101,6 +103,38 @@ TEST_F(FormatTest, TrailingSpaceStaysOnADrawingItemThatBeginsItsLine) {
   Joined("defgh");
   Format();
   EXPECT_EQ(Lines(), "abc |defgh");
+}
+
+// A canvas whose space is twice as wide as the other characters (12 pixels), as in
+// proportional faces where some letters are narrower than a space. Runs of ASCII only.
+class TWideSpaceCanvas : public TFixedCanvas {
+ public:
+  using TFixedCanvas::TextExtent;
+  TSize TextExtent(const std::string& s, int32_t n) override {
+    TSize e = TFixedCanvas::TextExtent(s, n);
+    e.cx += Advance() * static_cast<int32_t>(std::count(s.begin(), s.begin() + n, ' '));
+    return e;
+  }
+};
+
+TEST_F(FormatTest, TextAfterADroppedBreakSpaceStartsTheNextLine) {
+  // "abc" fits the 26 pixels, "abc " does not: the line breaks at the space that ends the
+  // item. The joined item's first word would fit the 8 pixels left, but it belongs to the
+  // next line (it used to be glued to "abc"); so does a joined box.
+  TWideSpaceCanvas wide;
+  data.View.FormatCanvas = &wide;
+  data.View.ClientWidth = 10 + 26;
+  Text("abc ");
+  Joined("d e");
+  Format();
+  EXPECT_EQ(Lines(), "abc|d e");
+
+  data.Clear();
+  Text("abc ");
+  Box(4, 4, kdvaOnBaseline, true);
+  Joined("d");
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 18x13 0:1+3 |5,25 4x4 1:0+0 9,18 6x13 2:1+1");
 }
 
 TEST_F(FormatTest, JoinedItemsShareTheLineWhileTheyFit) {
