@@ -18,6 +18,13 @@ namespace kd {
 
 // QColor of a colour that is not clNone (system colours resolved).
 QColor ToQColor(TColor c);
+bool IsIndexed(TPixelFormat pf);
+// Formats whose pixels the canvas also writes directly (block copies, focus rectangles).
+bool Blittable(const QImage& img);
+// The rectangle r (inside the bitmap) of an indexed bitmap whose first row is at rows, as an
+// RGB32 image of opaque pixels: each index's palette colour as PixelColor gives it (black past
+// the end of the palette), read through a table instead of pixel by pixel.
+QImage IndexedToRgb32(const TBitmap& b, const uint8_t* rows, const QRect& r);
 
 struct TQtCanvas::TImpl {
   TBitmap* bitmap = nullptr;   // target bitmap, or null
