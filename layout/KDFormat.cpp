@@ -335,6 +335,11 @@ void TKDFormatter::AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor) {
   Data_.JumpList.Add(std::move(area));
 }
 
+void TKDFormatter::SyncJumpAreaWidths(int32_t d) {
+  for (int32_t k = Data_.JumpList.Count() - 1; k >= 0 && Data_.JumpList[k]->DrawItemIndex >= d; --k)
+    if (Data_.JumpList[k]->DrawItemIndex == d) Data_.JumpList[k]->Width = DI(d).Width;
+}
+
 void TKDFormatter::RemoveJumpAreas(int32_t d) {
   for (int32_t k = Data_.JumpList.Count() - 1; k >= 0; --k)
     if (Data_.JumpList[k]->DrawItemIndex == d) Data_.JumpList.Delete(k);

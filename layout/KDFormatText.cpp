@@ -401,6 +401,7 @@ void TKDFormatter::DropTrailingSpace() {
       last.Width = Measure(*e->Canvas, T, last.Offset - 1, last.Length).cx;
     }
     RestoreTextStyle(styleNo);
+    SyncJumpAreaWidths(d);
   }
   S.SkipSpace = true;
 }
@@ -425,6 +426,7 @@ int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
       const int32_t styleNo = it->EffectiveStyleNo(&Style_);
       last.Width += EntryFor(styleNo)->DashWidth;
       RestoreTextStyle(styleNo);
+      SyncJumpAreaWidths(S.DrawCount - 1);
     }
   }
   FinishTab();

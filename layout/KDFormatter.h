@@ -147,6 +147,8 @@ class TKDFormatter {
   void AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor);
   // Removes the areas of drawing item d (d being deleted).
   void RemoveJumpAreas(int32_t d);
+  // The areas of text drawing item d take its width again (it lost a space or gained a dash).
+  void SyncJumpAreaWidths(int32_t d);
   // Screen pixels to canvas pixels (nothing to do on the screen itself).
   int32_t SX(int32_t v) const { return R_.ScreenPpiX == R_.DevicePpiX ? v : ScaleX(v, R_); }
   int32_t SY(int32_t v) const { return R_.ScreenPpiY == R_.DevicePpiY ? v : ScaleY(v, R_); }

@@ -295,6 +295,17 @@ TEST_F(FormatDriverTest, JumpNumbering) {
   EXPECT_EQ(D(0).Left, 17);  // right aligned
 }
 
+TEST_F(FormatDriverTest, JumpAreaLosesTheDroppedTrailingSpaceWithItsDrawingItem) {
+  data.View.ClientWidth = 10 + 6 * 6;
+  Text("x");
+  Joined("ab ", 4);
+  Joined("cdefgh");  // moves to the next line: "ab " loses its space
+  Format();
+  ASSERT_EQ(data.JumpList.Count(), 1);
+  EXPECT_EQ(D(1).Width, 12);
+  EXPECT_EQ(data.JumpList[0]->Width, 12);
+}
+
 TEST_F(FormatDriverTest, ClearDrawLinesDropsTheResultButKeepsTheSelection) {
   Text("ab", 4);
   Format();
