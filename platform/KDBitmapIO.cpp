@@ -197,7 +197,7 @@ void TBitmap::LoadFromStream(std::istream& in) {
         dst[4 * x + 2] = r.Extract(v);
         dst[4 * x + 3] = 255;
       }
-    } else {
+    } else if (stride > 0) {  // an image 0 pixels wide has no row bytes (and no buffer)
       memcpy(dst, src, static_cast<size_t>(stride));
     }
   }

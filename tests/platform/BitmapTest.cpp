@@ -124,6 +124,13 @@ TEST(BitmapTest, ReadsTopDownAndBitFieldFiles) {
   Load(b, d);
   EXPECT_EQ(b.PixelFormat(), pf32bit);
   EXPECT_EQ(b.PixelColor(0, 0), RGB(0x80, 0xFF, 0x40));
+
+  // 0 pixels wide: rows without bytes.
+  std::string narrow = Handmade24(3);
+  Put32(narrow, 18, 0);
+  Load(b, narrow);
+  EXPECT_EQ(b.Width(), 0);
+  EXPECT_EQ(b.Height(), 3);
 }
 
 TEST(BitmapTest, BadStreamsRaiseAndChangeNothing) {
