@@ -50,7 +50,9 @@ void TKDControlData::ClearSelection(bool MakeEvent) {
     TKDDocState& State;
     ~TRestore() { State.Exclude(dsDeselecting); }
   } restore{DocState};
-  // The keyboard focus on an item goes with the selection.
+  // The keyboard focus on an item goes with the selection, and its frame off the screen (a
+  // document being cleared is repainted as a whole).
+  if (!DocState.Contains(dsClearing)) InvalidateFocusRectangle();
   if (FocusedData != nullptr && FocusedItemNo >= 0 && FocusedItemNo < FocusedData->CountItems())
     FocusedData->ItemAt(FocusedItemNo)->DropFocus();
   FocusedItemNo = -1;

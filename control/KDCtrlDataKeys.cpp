@@ -207,6 +207,9 @@ int32_t TKDControlData::FindNextFocusable(int32_t From, bool Forward,
 }
 
 void TKDControlData::SetFocusedItem(int32_t ItemNo, TCustomKDFormattedData* Data) {
+  // The old frame may have been painted again since the caller invalidated it (a release
+  // repaints the selection at once): it is taken off the screen here.
+  InvalidateFocusRectangle();
   if (FocusedData != nullptr && FocusedItemNo >= 0 && FocusedItemNo < FocusedData->CountItems())
     FocusedData->ItemAt(FocusedItemNo)->DropFocus();
   TabFocusItem = ItemNo;

@@ -260,6 +260,39 @@ TEST_F(KeyboardFixture, FocusEntryWithShiftFocusesTheLastJump) {
   EXPECT_EQ(Data().FocusedItemNo, 1);
 }
 
+// The frame is drawn over the painted document, so a focus that goes away must have its frame
+// repainted after the last paint that drew it, or the frame stays on the screen (beside the
+// next one). A release repaints at once (UpdateNow) before it moves the focus.
+TEST_F(KeyboardFixture, TheFrameOfAFocusThatGoesAwayIsRepainted) {
+  Jumps();
+  const std::string oneFrame = "Invalidate 22,4,42,19";
+  struct TCase {
+    const char* name;
+    void (*takeFocus)(KeyboardFixture&);
+    int32_t focusAfter;
+  } cases[] = {
+      {"a click on the other jump",
+       [](KeyboardFixture& f) {
+         f.viewer.WMMouseDown(mbLeft, {ssLeft}, 75, 8);
+         f.viewer.WMMouseUp(mbLeft, {}, 75, 8);
+       },
+       3},
+      {"ClearSelection", [](KeyboardFixture& f) { f.viewer.ClearSelection(); }, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer.WMMouseDown(mbLeft, {ssLeft}, 25, 8);
+    viewer.WMMouseUp(mbLeft, {}, 25, 8);
+    ASSERT_EQ(Data().FocusedItemNo, 1);
+    host->Log.clear();
+    c.takeFocus(*this);
+    EXPECT_EQ(Data().FocusedItemNo, c.focusAfter);
+    const std::vector<std::string>& log = host->Log;
+    const auto lastPaint = std::find(log.rbegin(), log.rend(), "UpdateNow").base();
+    EXPECT_NE(std::find(lastPaint, log.end(), oneFrame), log.end());
+  }
+}
+
 TEST_F(KeyboardFixture, CtrlTabNavigationLeavesPlainTabAlone) {
   Jumps();
   viewer.SetTabNavigation(kdtnCtrlTab);
