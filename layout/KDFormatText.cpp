@@ -361,7 +361,9 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     }
     dli->Left = S.X + S.LineLeft;
     dli->Top = top;
-    S.LineChars += n;
+    S.LineChars += S.MaxLineChars > 0 ? utf8::CharCount(std::string_view(D).substr(
+                                            static_cast<size_t>(partStart), static_cast<size_t>(n)))
+                                      : n;
     const int32_t width = dli->Width;
     const int32_t d = Insert(std::move(dli), i, first);
     if (jump)

@@ -6,6 +6,7 @@
 // result of these operations falls inside a multi-byte character.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ class TCustomKDFontInfo;
 
 // The parts of the formatting state that the fitting search reads (the formatter fills it).
 struct TKDFitState {
-  int32_t MaxLineChars = 0;  // MaxLength of the viewer; 0 = no limit
+  int32_t MaxLineChars = 0;  // MaxLength of the viewer (characters); 0 = no limit
   int32_t LineChars = 0;     // characters (and boxes) already on the current line
   bool NoWrap = false;       // the paragraph has kdpaoNoWrap
   bool WordWrapOn = true;    // WordWrap of the viewer
@@ -102,11 +103,8 @@ template <class TExtentOf>
 int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& state,
                      TExtentOf&& extentOf) {
   int32_t count = static_cast<int32_t>(text.size());
-  if (state.MaxLineChars > 0 && state.Wraps() && count > state.MaxLineChars - state.LineChars) {
-    count = state.MaxLineChars - state.LineChars;
-    if (count < 0) count = 0;
-    count = utf8::CharStart(text, count);  // the limit never cuts a character
-  }
+  if (state.MaxLineChars > 0 && state.Wraps())  // the bytes of the characters still allowed
+    count = utf8::PrefixOfChars(text, std::max(0, state.MaxLineChars - state.LineChars));
   const std::string_view s = text.substr(0, static_cast<size_t>(count));
   const int32_t w = extentOf(count);
   if (!state.Wraps()) return count;

@@ -52,6 +52,22 @@ inline int32_t CharEnd(std::string_view s, int32_t pos) {
 
 inline bool IsBoundary(std::string_view s, int32_t pos) { return CharStart(s, pos) == pos; }
 
+// Byte length of the first count characters of s (all of s when it has fewer).
+inline int32_t PrefixOfChars(std::string_view s, int32_t count) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t pos = 0;
+  for (int32_t k = 0; k < count && pos < n; ++k) pos += CharLength(s, pos);
+  return pos;
+}
+
+// Number of characters of s.
+inline int32_t CharCount(std::string_view s) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t chars = 0;
+  for (int32_t pos = 0; pos < n; pos += CharLength(s, pos)) ++chars;
+  return chars;
+}
+
 // Whether the len bytes at pos (len = CharLength) are one well-formed character: ASCII, or a
 // complete sequence without overlong forms, surrogates or values above U+10FFFF. Canvases may
 // measure a malformed or cut sequence differently at the end of a text than inside it.

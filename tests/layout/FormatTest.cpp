@@ -150,6 +150,15 @@ TEST_F(FormatTest, MaxLengthLimitsCharactersPerLine) {
   Format();
   EXPECT_EQ(Lines(), "abc|def");
   EXPECT_EQ(Dump(), "|5,5 18x13 0:1+3 |5,18 18x13 0:4+3");
+
+  // Characters, not bytes: two- and three-byte characters; a joined word that would pass the
+  // limit of its line moves to the next one.
+  data.Clear();
+  Text("\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC\xC3\xA4");  // "aou" with umlauts, euro, "a"
+  Text("x");
+  Joined("\xC3\xA9\xC3\xA9\xC3\xA9");
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 18x13 0:1+6 |5,18 12x13 0:7+5 |5,31 6x13 1:1+1 |5,44 18x13 2:1+6");
 }
 
 TEST_F(FormatTest, WordWrapOffKeepsTheParagraphOnOneLineAndWidensTheDocument) {

@@ -88,8 +88,9 @@ TEST_F(FitCharsTest, Utf8NeverCutInsideACharacter) {
       if (8 * static_cast<int32_t>(k + 1) <= avail) expected = ends[k];
     EXPECT_EQ(expected, FitChars(canvas, word, avail, TKDFitState{})) << "avail " << avail;
   }
-  // A line limit that falls inside a character moves to that character's start.
-  EXPECT_EQ(3, FitChars(canvas, word, 1000, {5, 0, false, true}));
+  // The line limit counts characters, not bytes.
+  EXPECT_EQ(11, FitChars(canvas, word, 1000, {5, 0, false, true}));
+  EXPECT_EQ(6, FitChars(canvas, word, 1000, {5, 2, false, true}));
 }
 
 // A prefix of zero-width characters fits any width: the search goes on past it instead of
