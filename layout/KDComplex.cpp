@@ -13,24 +13,6 @@ namespace kd {
 
 namespace {
 
-void AppendUtf8(uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The text as the canvas sees it, with the characters each placed code point covers.
 struct TPreparedText {
   std::string Utf8;
@@ -73,7 +55,7 @@ TPreparedText Prepare(const std::string& text, bool wide) {
     p.End.push_back(i + len);
     p.Code.push_back(c);
     p.ByteStart.push_back(static_cast<int32_t>(p.Utf8.size()));
-    AppendUtf8(c, p.Utf8);
+    utf8::Append(c, p.Utf8);
     i += len;
   }
   return p;

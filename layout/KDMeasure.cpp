@@ -48,24 +48,6 @@ int32_t DecodeAt(const std::string& s, int32_t pos, int32_t len) {
 
 int32_t EncodedLength(int32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-void Encode(int32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A locale with Unicode case mapping, independent of the process locale (null if missing).
 locale_t UnicodeLocale() {
   static locale_t loc = [] {
@@ -92,7 +74,7 @@ std::string UpperCaseKeepingOffsets(const std::string& text) {
     else if (c >= 0x80 && loc)
       u = static_cast<int32_t>(towupper_l(static_cast<wint_t>(c), loc));
     if (c >= 0 && u != c && EncodedLength(u) == len)
-      Encode(u, out);
+      utf8::Append(static_cast<uint32_t>(u), out);
     else
       out.append(text, static_cast<size_t>(pos), static_cast<size_t>(len));
     pos += len;
