@@ -3,6 +3,7 @@
 // KDItemPicturePrint.cpp.
 #include "document/KDItemPicture.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "document/CKDData.h"
@@ -119,13 +120,27 @@ int32_t TKDGraphicItemInfo::PictureHeight(TKDStyle*) const {
   return DisplayHeight > 0 ? DisplayHeight : Graphic->Height();
 }
 
+namespace {
+
+// A box is at most 2^24 pixels across: sizes and spacings read from outside (records, streams)
+// may be anything up to 2^31 - 1, and the box and the sums formatting makes of boxes on a line
+// must stay inside 32 bits.
+constexpr int64_t MaxBoxSize = int64_t{1} << 24;
+
+int32_t BoxSize(int32_t picture, int32_t spacing) {
+  const int64_t v = int64_t{picture} + 2 * int64_t{spacing};
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, MaxBoxSize));
+}
+
+}  // namespace
+
 // Without a graphic the box has no size either: there is nothing to place.
 int32_t TKDGraphicItemInfo::BoxWidth() const {
-  return Graphic ? PictureWidth(nullptr) + 2 * Spacing : 0;
+  return Graphic ? BoxSize(PictureWidth(nullptr), Spacing) : 0;
 }
 
 int32_t TKDGraphicItemInfo::BoxHeight() const {
-  return Graphic ? PictureHeight(nullptr) + 2 * Spacing : 0;
+  return Graphic ? BoxSize(PictureHeight(nullptr), Spacing) : 0;
 }
 
 int32_t TKDGraphicItemInfo::MinimalWidth(const TKDResolution* R, TCanvas*, TCustomKDData*) {

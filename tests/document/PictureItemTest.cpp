@@ -44,6 +44,9 @@ TEST(PictureSizes, DisplaySizesAndSpacing) {
       {"display height only", 0, 50, 1, 40, 50, 42, 52},
       {"both display sizes", 30, 60, 0, 30, 60, 30, 60},
       {"negative means own size", -5, -1, 3, 40, 20, 46, 26},
+      // Sizes read from outside may be huge: the box stays inside 2^24 instead of overflowing.
+      {"huge spacing", 0, 0, 2147483647, 40, 20, 1 << 24, 1 << 24},
+      {"huge display size", 2147483647, 0, 1, 2147483647, 20, 1 << 24, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
