@@ -92,13 +92,14 @@ TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
     for (int32_t c = 0; c < 128; ++c)
       slot->Ascii[static_cast<size_t>(c)] =
           S.Canvas->TextExtent(std::string(1, static_cast<char>(c)), 1).cx;
-    // Runs may be measured character by character only where the canvas measures a run as
-    // the sum of its characters (no kerning): checked on pairs that kern in most faces.
+    // Runs may be measured character by character only where the canvas says it measures a
+    // run as the sum of its characters (no kerning); checked again on pairs that kern in most
+    // faces.
     static const std::string probe = "AVAWATToYaff.,";
     const TSize whole = S.Canvas->TextExtent(probe);
     int32_t sum = 0;
     for (char c : probe) sum += slot->Ascii[static_cast<unsigned char>(c)];
-    slot->Additive = whole.cx == sum;
+    slot->Additive = S.Canvas->MeasuresBySummedAdvances() && whole.cx == sum;
     slot->Height = whole.cy;
   }
   return *slot;

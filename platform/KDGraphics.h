@@ -209,6 +209,9 @@ class TCanvas {
   // extent after each byte of s (of the first n bytes). Returns the extent of all n bytes.
   virtual TSize TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
                               std::vector<int32_t>* extents) = 0;
+  // True when the extent of every run is the sum of the extents of its characters (no kerning
+  // or shaping across characters), so callers may measure a run from per-character widths.
+  virtual bool MeasuresBySummedAdvances() const { return false; }
   virtual bool GetTextMetrics(TTextMetric& tm) = 0;
   // False when the current font has no outline metrics (not scalable).
   virtual bool GetOutlineTextMetrics(TOutlineTextMetric& otm) = 0;

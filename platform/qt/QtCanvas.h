@@ -53,6 +53,8 @@ class TQtCanvas : public TCanvas {
   TSize TextExtent(const std::string& s, int32_t n) override;
   TSize TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
                       std::vector<int32_t>* extents) override;
+  // Runs are measured as the sum of their characters' integer advances.
+  bool MeasuresBySummedAdvances() const override { return true; }
   bool GetTextMetrics(TTextMetric& tm) override;
   bool GetOutlineTextMetrics(TOutlineTextMetric& otm) override;
   bool GetCharacterPlacement(const std::string& s, int32_t maxExtent, uint32_t flags,

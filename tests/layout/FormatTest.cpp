@@ -246,16 +246,22 @@ TEST_F(FormatTest, AllCapsIsMeasuredInItsDisplayForm) {
   EXPECT_EQ(D(0).Width, 24);
 }
 
-// A canvas that kerns: every "AV" pair is one pixel narrower than its two characters.
+// A canvas that kerns: every kerned pair ("AV" by default) is one pixel narrower than its two
+// characters.
 class TKerningCanvas : public TFixedCanvas {
  public:
+  explicit TKerningCanvas(std::string pair = "AV") : pair_(std::move(pair)) {}
   using TFixedCanvas::TextExtent;
   TSize TextExtent(const std::string& s, int32_t n) override {
     TSize e = TFixedCanvas::TextExtent(s, n);
     for (int32_t k = 0; k + 1 < n && k + 1 < static_cast<int32_t>(s.size()); ++k)
-      if (s[k] == 'A' && s[k + 1] == 'V') --e.cx;
+      if (s[k] == pair_[0] && s[k + 1] == pair_[1]) --e.cx;
     return e;
   }
+  bool MeasuresBySummedAdvances() const override { return false; }
+
+ private:
+  std::string pair_;
 };
 
 // Runs measured once per pass must break where FitChars breaks: a zero-width character at the
@@ -340,6 +346,19 @@ TEST_F(FormatTest, KerningCanvasIsMeasuredByWholeRuns) {
   data.View.FormatCanvas = &kerning;
   data.View.ClientWidth = 60;
   Text("AVAV AVAV");
+  Format();
+  EXPECT_EQ(Dump(), "|5,5 50x13 0:1+9");
+}
+
+// A canvas that kerns only pairs the formatter's own kerning check does not contain is still
+// measured by whole runs, because it does not say that it sums its characters.
+TEST_F(FormatTest, CanvasThatKernsOtherPairsIsMeasuredByWholeRuns) {
+  // "ovov ovov" is 50 pixels with kerning (two kerned "ov" pairs a word), 54 as a sum of
+  // characters: it fits 50.
+  TKerningCanvas kerning("ov");
+  data.View.FormatCanvas = &kerning;
+  data.View.ClientWidth = 60;
+  Text("ovov ovov");
   Format();
   EXPECT_EQ(Dump(), "|5,5 50x13 0:1+9");
 }
