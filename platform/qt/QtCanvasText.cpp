@@ -79,8 +79,25 @@ TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool r
   out.Width = line.naturalTextWidth();
   const double base = rtl ? line.naturalTextWidth() - line.width() : 0;
   for (size_t i = 0; i < chars.size(); ++i) {
-    const double a = line.cursorToX(at[i], QTextLine::Leading);
-    const double b = line.cursorToX(at[i], QTextLine::Trailing);
+    // The character's own glyphs say where it is; the cursor edges are only a fallback (for
+    // characters without glyphs), since at a change of direction both edges of a character
+    // can answer the neighbouring run's side.
+    double a = 0, b = 0;
+    bool found = false;
+    for (const QGlyphRun& run : line.glyphRuns(at[i], at[i + 1] - at[i])) {
+      const QList<QPointF> positions = run.positions();
+      const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+      for (qsizetype k = 0; k < positions.size() && k < advances.size(); ++k) {
+        const double l = positions[k].x(), r = l + advances[k].x();
+        a = found ? std::min(a, l) : l;
+        b = found ? std::max(b, r) : r;
+        found = true;
+      }
+    }
+    if (!found) {
+      a = line.cursorToX(at[i], QTextLine::Leading);
+      b = line.cursorToX(at[i], QTextLine::Trailing);
+    }
     out.Left.push_back(std::min(a, b) + base);
     out.Right.push_back(std::max(a, b) + base);
   }

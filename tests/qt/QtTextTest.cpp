@@ -302,5 +302,26 @@ TEST_F(QtTextTest, RightToLeftPlacement) {
   EXPECT_GT(inked, 0);
 }
 
+// Left-to-right letters in right-to-left reading keep their order: a run " de" of such a
+// paragraph shows "de" with the space on its right (the letter after a direction change was
+// placed after its neighbour, showing "ed").
+TEST_F(QtTextTest, LeftToRightLettersInRightToLeftReading) {
+  Canvas().SetTextAlign(TA_RTLREADING);
+  TCharacterPlacement cp;
+  ASSERT_TRUE(Canvas().GetCharacterPlacement(" de", 0, GCP_REORDER, cp));
+  EXPECT_EQ(cp.Order, (std::vector<int32_t>{1, 2, 0}));
+  ASSERT_EQ(cp.Dx.size(), 3u);
+  EXPECT_EQ(cp.Dx[0], Canvas().TextWidth("d"));
+  EXPECT_EQ(cp.Dx[1], Canvas().TextWidth("e"));
+  EXPECT_EQ(cp.Dx[2], Canvas().TextWidth(" "));
+
+  Canvas().TextOut(10, 5, " de");
+  const std::vector<TColor> rtl = Pixels();
+  Clear();
+  Canvas().SetTextAlign(0);
+  Canvas().TextOut(10, 5, "de");
+  EXPECT_TRUE(rtl == Pixels()) << "\" de\" right to left is not drawn as \"de\"";
+}
+
 }  // namespace
 }  // namespace kd
