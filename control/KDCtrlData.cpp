@@ -68,12 +68,22 @@ void TKDControlData::ClearSelection(bool MakeEvent) {
 // Painting.
 
 void TKDControlData::PaintDocument(TCanvas& Canvas, const TRect& R) {
-  if (DocState.Contains(dsFormatting)) return;
+  if (DocState.Contains(dsFormatting)) {
+    paintRefused_ = true;
+    return;
+  }
   // The frame is an XOR drawing: erased before the copy so that parts of it outside R, which
   // the copy does not cover, vanish and come back with the second drawing.
   DrawFocusRectangle(Canvas);
   lastPaintError_ = PaintOffscreen(*this, Canvas, R);
   DrawFocusRectangle(Canvas);
+}
+
+void TKDControlData::FormattingEnded() {
+  TCustomKDFormattedData::FormattingEnded();
+  if (!paintRefused_) return;
+  paintRefused_ = false;
+  if (TWinControl* control = OwningControl()) control->Invalidate();
 }
 
 namespace {

@@ -41,7 +41,8 @@ class TKDControlData : public TCustomKDFormattedData {
 
   // --- Painting into the control
   // Paints the clip rectangle R (client coordinates) of the document into Canvas through an
-  // off-screen bitmap: background, then the drawing items, one copy. Nothing while formatting.
+  // off-screen bitmap: background, then the drawing items, one copy. Nothing while formatting;
+  // the control is then invalidated when the pass ends (the window took the area for painted).
   // A painting error is shown as "Error:" and its message; the focus rectangle is erased before
   // and drawn again after.
   void PaintDocument(TCanvas& Canvas, const TRect& R);
@@ -50,6 +51,8 @@ class TKDControlData : public TCustomKDFormattedData {
   void DrawFocusRectangle(TCanvas& Canvas);
   // The message of the last painting error, empty when the last paint succeeded.
   const std::string& LastPaintError() const { return lastPaintError_; }
+  // Repaints the control when a paint was refused during the pass that ended.
+  void FormattingEnded() override;
 
   // --- Input entry points (client coordinates), called by the control.
   // The pointer interpretation (hover, jumps, selection) is in control/KDCtrlDataMouse.cpp and
@@ -89,9 +92,9 @@ class TKDControlData : public TCustomKDFormattedData {
   // cursor and raises OnKDDblClick.
   void SelectWordAtCursor();
   // The clipboard formats of the component family, registered by name with the installed
-  // clipboard on the first call that finds it (copying calls it), in this order: "Keldoc Format", "Rich Text Format",
-  // "UniformResourceLocator", "HTML Format". Nothing writes them; copying writes text and
-  // pictures.
+  // clipboard on the first call that finds it (copying calls it), in this order: "Keldoc Format",
+  // "Rich Text Format", "UniformResourceLocator", "HTML Format". Nothing writes them; copying
+  // writes text and pictures.
   struct TKDClipboardFormats {
     uint16_t KDF = 0, RTF = 0, URL = 0, HTML = 0;
   };
@@ -182,6 +185,7 @@ class TKDControlData : public TCustomKDFormattedData {
 
  private:
   std::string lastPaintError_;
+  bool paintRefused_ = false;  // a paint came while formatting
   // Pointer and selection machinery (mouse helper).
   void HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs,
                       bool& OverJump);

@@ -4,6 +4,7 @@
 // data raises through the viewer, and bad input (zero-size clients, resizing while formatting).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -595,6 +596,44 @@ TEST_F(ViewerFixture, ResizingKeepsTheViewAndSurvivesBadSizes) {
     viewer.PaintWindow(canvas, Rect(0, 0, 10, 10));
     EXPECT_GT(Data().DrawItems.Count(), 0);
   }
+}
+
+// A host whose UpdateNow paints at once, as a window system's synchronous repaint does.
+class TPaintingHost : public TFakeWindowHost {
+ public:
+  TPaintingHost(TWinControl& control, TSize size)
+      : TFakeWindowHost(control, size), control_(control) {}
+  void UpdateNow() override {
+    TFakeWindowHost::UpdateNow();
+    TFixedCanvas canvas;
+    control_.PaintWindow(canvas, Rect(0, 0, ClientSize().cx, ClientSize().cy));
+  }
+
+ private:
+  TWinControl& control_;
+};
+
+// A resize that moves the view to keep its first line scrolls (and paints at once) while the
+// data is still formatting; that paint shows nothing, and the window takes the area for painted.
+// Once formatting ends the viewer must ask for the paint again, or it stays blank.
+TEST_F(ViewerFixture, APaintRefusedWhileFormattingIsAskedForAgain) {
+  host.reset();
+  auto painting = std::make_unique<TPaintingHost>(viewer, TSize{300, 200});
+  // 40 characters (240 pixels): one line at 300 pixels, two at 200.
+  for (int32_t i = 0; i < 60; ++i)
+    viewer.AppendTextRun("paragraph " + std::to_string(100 + i) + " with words to wrap at 200", 0,
+                         0);
+  viewer.FormatDocument();
+  viewer.ScrollVertTo(30);
+  const int32_t before = viewer.VertPosition;
+  painting->Log.clear();
+  painting->Resize({200, 200});
+  ASSERT_NE(viewer.VertPosition, before);  // the view moved with its first line
+  const std::vector<std::string>& log = painting->Log;
+  const auto lastPaint = std::find(log.rbegin(), log.rend(), "UpdateNow").base();
+  ASSERT_NE(lastPaint, log.begin()) << "the resize did not repaint at once";
+  EXPECT_NE(std::find(lastPaint, log.end(), "Invalidate all"), log.end());
+  painting.reset();
 }
 
 TEST_F(ViewerFixture, ResizingDuringAFormatPassIsSwallowed) {
