@@ -151,6 +151,14 @@ void TKeldocKDData::SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz
 }
 
 void TKeldocKDData::ScrollToVert(int32_t Y, bool Repaint) {
+  // Nothing can be painted while formatting: the view moves without a paint, and the whole
+  // client area is painted after the pass.
+  if (Repaint && DocState.Contains(dsFormatting)) {
+    const int32_t old = Viewer->VertPosition;
+    Viewer->SetVertPosition(Y / Viewer->VertUnitSize, false);
+    if (Viewer->VertPosition != old) Viewer->Invalidate();
+    return;
+  }
   Viewer->SetVertPosition(Y / Viewer->VertUnitSize, Repaint);
 }
 

@@ -598,25 +598,28 @@ TEST_F(ViewerFixture, ResizingKeepsTheViewAndSurvivesBadSizes) {
   }
 }
 
-// A host whose UpdateNow paints at once, as a window system's synchronous repaint does.
+// A host whose UpdateNow paints at once, as a window system's synchronous repaint does, and
+// counts the paints that came while the document was formatting (they show nothing).
 class TPaintingHost : public TFakeWindowHost {
  public:
-  TPaintingHost(TWinControl& control, TSize size)
-      : TFakeWindowHost(control, size), control_(control) {}
+  TPaintingHost(TKeldoc& viewer, TSize size) : TFakeWindowHost(viewer, size), viewer_(viewer) {}
   void UpdateNow() override {
     TFakeWindowHost::UpdateNow();
+    if (viewer_.KDData().DocState.Contains(dsFormatting)) ++PaintsWhileFormatting;
     TFixedCanvas canvas;
-    control_.PaintWindow(canvas, Rect(0, 0, ClientSize().cx, ClientSize().cy));
+    viewer_.PaintWindow(canvas, Rect(0, 0, ClientSize().cx, ClientSize().cy));
   }
+  int PaintsWhileFormatting = 0;
 
  private:
-  TWinControl& control_;
+  TKeldoc& viewer_;
 };
 
-// A resize that moves the view to keep its first line scrolls (and paints at once) while the
-// data is still formatting; that paint shows nothing, and the window takes the area for painted.
-// Once formatting ends the viewer must ask for the paint again, or it stays blank.
-TEST_F(ViewerFixture, APaintRefusedWhileFormattingIsAskedForAgain) {
+// The window takes an area it asked to be painted for painted. A resize that moves the view
+// to keep its first line does not paint in the middle of the pass (the view showed a blank
+// frame, and stayed blank); a paint that still comes then (here from a handler of the pass) is
+// asked for again when the pass ends.
+TEST_F(ViewerFixture, NothingStaysUnpaintedAfterAPaintWhileFormatting) {
   host.reset();
   auto painting = std::make_unique<TPaintingHost>(viewer, TSize{300, 200});
   // 40 characters (240 pixels): one line at 300 pixels, two at 200.
@@ -624,15 +627,26 @@ TEST_F(ViewerFixture, APaintRefusedWhileFormattingIsAskedForAgain) {
     viewer.AppendTextRun("paragraph " + std::to_string(100 + i) + " with words to wrap at 200", 0,
                          0);
   viewer.FormatDocument();
+
   viewer.ScrollVertTo(30);
   const int32_t before = viewer.VertPosition;
   painting->Log.clear();
   painting->Resize({200, 200});
-  ASSERT_NE(viewer.VertPosition, before);  // the view moved with its first line
-  const std::vector<std::string>& log = painting->Log;
-  const auto lastPaint = std::find(log.rbegin(), log.rend(), "UpdateNow").base();
-  ASSERT_NE(lastPaint, log.begin()) << "the resize did not repaint at once";
-  EXPECT_NE(std::find(lastPaint, log.end(), "Invalidate all"), log.end());
+  EXPECT_NE(viewer.VertPosition, before);  // the view moved with its first line
+  EXPECT_EQ(painting->PaintsWhileFormatting, 0);
+  const auto invalidatedAfterLastPaint = [&painting] {
+    const std::vector<std::string>& log = painting->Log;
+    const auto lastPaint = std::find(log.rbegin(), log.rend(), "UpdateNow").base();
+    return std::find(lastPaint, log.end(), "Invalidate all") != log.end();
+  };
+  EXPECT_TRUE(invalidatedAfterLastPaint());
+
+  viewer.OnResize = [&painting](TObject*) { painting->UpdateNow(); };
+  painting->Log.clear();
+  viewer.FormatDocument();
+  EXPECT_GT(painting->PaintsWhileFormatting, 0);
+  EXPECT_TRUE(invalidatedAfterLastPaint());
+  viewer.OnResize = nullptr;
   painting.reset();
 }
 
