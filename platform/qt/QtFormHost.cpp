@@ -121,6 +121,7 @@ TQtFormHost::TQtFormHost(TForm& form) : QWidget(nullptr), form_(&form) {
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(client);
   }
+  move(form.Left(), form.Top());  // the designed screen position of the window's frame
   QPalette pal = palette();
   pal.setColor(QPalette::Window, ToQColor(form.Color));
   setPalette(pal);

@@ -121,6 +121,7 @@ TEST_F(ExampleWindow, FixedSizeDialogAsDescribed) {
   EXPECT_EQ(host->size(), QSize(536, 348));
   EXPECT_EQ(host->ClientSize(), (TSize{536, 348}));
   EXPECT_EQ(host->minimumSize(), host->maximumSize());
+  EXPECT_EQ(host->pos(), QPoint(108, 119));  // where it was designed
   host->resize(700, 500);
   Settle();
   EXPECT_EQ(host->size(), QSize(536, 348));
