@@ -61,7 +61,11 @@ class TQtClipboard : public TKDClipboard {
   void SetText(const std::string& text8bit) override {
     if (!open_) return;
     if (!data_) data_ = std::make_unique<QMimeData>();
-    data_->setText(QString::fromUtf8(text8bit));
+    // The documents break lines with CR LF; text on this desktop's clipboard breaks them with
+    // LF alone, or a paste shows a stray CR at every line end.
+    QString text = QString::fromUtf8(text8bit);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    data_->setText(text);
   }
   void SetPicture(const TGraphic& g) override {
     if (!open_ || g.Empty()) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -300,6 +301,12 @@ TEST(QtServices, ClipboardShellAndSettings) {
   cb->SetText("caf\xC3\xA9 text");
   cb->Close();
   EXPECT_EQ(cb->Text(), "caf\xC3\xA9 text");
+  // Line breaks of copied text are this desktop's: a paste elsewhere shows no stray CR.
+  ASSERT_TRUE(cb->Open());
+  cb->Empty();
+  cb->SetText("one\r\ntwo\r\n\r\nthree\r\n");
+  cb->Close();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "one\ntwo\n\nthree\n");
 
   // The shell: web and mail addresses go to the desktop's URL handling (observed here), other
   // schemes and malformed addresses are refused without starting anything.
