@@ -1,4 +1,4 @@
-// Delphi-style sets: bit n is member n, stored in the width the specification gives, so stored
+// Sets of enumeration members: bit n is member n, stored in the width each set type declares, so stored
 // values (such as Options 326949) come out exactly.
 #pragma once
 
