@@ -1,5 +1,5 @@
-// Sets of enumeration members: bit n is member n, stored in the width each set type declares, so stored
-// values (such as Options 326949) come out exactly.
+// Sets of enumeration members: bit n is member n, stored in the width each set type declares,
+// so stored values (such as Options 326949) come out exactly.
 #pragma once
 
 #include <cstdint>
