@@ -2,10 +2,6 @@
 // fixed-metrics canvas, and bad descriptions are reported with their place and exit status 2.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,42 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ToolRun.h"
+
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs kdformat with args (no shell); its standard error goes to errFile. Returns the exit
-// status, or -1 when it did not exit normally.
+// kdformat's scratch files and runs, through the shared program helpers.
+using kd::test::ReadFile;
+std::string TempPath(const std::string& name) { return kd::test::TempPath("kdformat-test", name); }
 int RunTool(const std::vector<std::string>& args, const std::string& errFile) {
-  std::vector<char*> argv;
-  std::string tool = KD_KDFORMAT;
-  argv.push_back(tool.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string TempPath(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/kdformat-test-" + std::to_string(getpid()) +
-         "-" + name;
+  return kd::test::RunProgram(KD_KDFORMAT, args, errFile);
 }
 
 // Every example description with an expected result beside it (NAME.kdd, NAME.fixed.json)

@@ -3,10 +3,6 @@
 // the margin and the corner picture), the scrolled view, and bad arguments.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -16,43 +12,16 @@
 
 #include "platform/KDGraphics.h"
 #include "platform/qt/QtCanvas.h"
+#include "tests/support/ToolRun.h"
 
 namespace kd {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string TempPath(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/kdformat-png-" + std::to_string(getpid()) +
-         "-" + name;
-}
-
-// Runs kdformat with args (no shell), standard output to /dev/null and standard error to
-// errFile. The exit status, or -1 when it did not exit normally.
+// kdformat's scratch files and runs, through the shared program helpers.
+using kd::test::ReadFile;
+std::string TempPath(const std::string& name) { return kd::test::TempPath("kdformat-png", name); }
 int RunTool(const std::vector<std::string>& args, const std::string& errFile) {
-  std::vector<std::string> copy = args;
-  std::string tool = KD_KDFORMAT;
-  std::vector<char*> argv{tool.data()};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return kd::test::RunProgram(KD_KDFORMAT, args, errFile);
 }
 
 struct TBox {
