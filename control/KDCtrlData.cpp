@@ -50,9 +50,14 @@ void TKDControlData::ClearSelection(bool MakeEvent) {
     TKDDocState& State;
     ~TRestore() { State.Exclude(dsDeselecting); }
   } restore{DocState};
-  // The keyboard focus on an item goes with the selection, and its frame off the screen (a
-  // document being cleared is repainted as a whole).
-  if (!DocState.Contains(dsClearing)) InvalidateFocusRectangle();
+  // The keyboard focus on an item goes with the selection, and its frame and the selection's
+  // highlight off the screen (a document being cleared is repainted as a whole).
+  const bool hadSelection = AnchorDrawItem != -1 || ActiveDrawItem != -1;
+  if (!DocState.Contains(dsClearing)) {
+    InvalidateFocusRectangle();
+    if (TWinControl* control = OwningControl(); control != nullptr && hadSelection)
+      control->Invalidate();
+  }
   if (FocusedData != nullptr && FocusedItemNo >= 0 && FocusedItemNo < FocusedData->CountItems())
     FocusedData->ItemAt(FocusedItemNo)->DropFocus();
   FocusedItemNo = -1;

@@ -154,12 +154,7 @@ void TCustomKeldoc::AppendItem(const std::string& Name, std::unique_ptr<TCustomK
 
 void TCustomKeldoc::AppendDefaultLine() { data_->AppendDefaultLine(0); }
 
-void TCustomKeldoc::ClearSelection() {
-  // The highlight of a selection that goes away must not stay on the screen.
-  const bool hadSelection = data_->AnchorDrawItem != -1 || data_->ActiveDrawItem != -1;
-  data_->ClearSelection(true);
-  if (hadSelection) Invalidate();
-}
+void TCustomKeldoc::ClearSelection() { data_->ClearSelection(true); }
 
 bool TCustomKeldoc::CopySelection() { return data_->CopySelection(); }
 
