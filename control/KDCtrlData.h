@@ -99,7 +99,8 @@ class TKDControlData : public TCustomKDFormattedData {
     uint16_t KDF = 0, RTF = 0, URL = 0, HTML = 0;
   };
   static const TKDClipboardFormats& ClipboardFormats();
-  // The selection as plain text ("\r\n" before every item that starts a line), "" when empty.
+  // The selection as plain text ("\r\n" before every item that starts a line; non-text items
+  // add nothing of their own), "" when empty.
   std::string SelectionText();
   void CopyTextToClipboard();
   void CopyPictureToClipboard();

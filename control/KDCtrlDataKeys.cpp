@@ -32,8 +32,9 @@ const TKDControlData::TKDClipboardFormats& TKDControlData::ClipboardFormats() {
 }
 
 std::string TKDControlData::SelectionText() {
+  // Text only: a horizontal line or picture inside the selection leaves only its line breaks.
   std::ostringstream out;
-  if (!WriteRangeAsText(std::string(), out, 80, true, false, false)) return std::string();
+  if (!WriteRangeAsText(std::string(), out, 80, true, true, false)) return std::string();
   return out.str();
 }
 
