@@ -1,0 +1,312 @@
+// The user's path: a real TKeldoc in its Qt window host, filled with AppendTextRun from the
+// benchmark document (bench/KDBenchDocument.h, "Arial" 10 pt, text width 282) and formatted with
+// FormatDocument. Every N runs in fresh processes, so the first format meets cold caches as a
+// program's first format does; the figures are medians over the processes (and over the runs
+// inside each process for the warm figures).
+//
+//   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N]
+//
+// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the greedy
+// floor (a line breaker over a float advance table of the font, no drawing items), the
+// QTextDocument layout of the same text and width (skipped above --qt-limit paragraphs, as it
+// does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
+// the viewer, and the resident memory per character of text. With --threads, the first and
+// the warm format are also run with that many formatting threads (FormatThreads of the viewer)
+// for the scaling curve; the machine's cores used are whatever taskset gives the program.
+// Build in Release for meaningful figures.
+#include <unistd.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/KDBenchDocument.h"
+#include "bench/KDBenchQtDocument.h"
+#include "control/Keldoc.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtControls.h"
+#include "style/KDStyle.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+constexpr int32_t kTextWidth = 282, kMargins = 10, kClientHeight = 315;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Greedy line breaking at spaces over a table of float advances: the least work any layout of
+// this text at this width has to do (no drawing items, no fonts beyond the table).
+int64_t GreedyLines(const std::vector<kd::bench::TBenchParagraph>& paras,
+                    const std::array<float, 128>& adv, float width) {
+  int64_t lines = 0;
+  std::string text;
+  for (const kd::bench::TBenchParagraph& p : paras) {
+    text.assign(p.Before).append(p.Jump).append(p.After);
+    float x = 0, word = 0;
+    ++lines;
+    for (unsigned char c : text) {
+      const float a = adv[c & 127];
+      if (c == ' ') {
+        if (x + word > width && x > 0) {
+          ++lines;
+          x = word;
+        } else {
+          x += word;
+        }
+        x += a;
+        word = 0;
+      } else {
+        word += a;
+      }
+    }
+    if (x + word > width && x > 0) ++lines;
+  }
+  return lines;
+}
+
+double QtLayoutMs(const std::vector<kd::bench::TBenchParagraph>& paras) {
+  QTextDocument doc;
+  kd::bench::BuildQtDocument(doc, paras);
+  const Clock::time_point t0 = Clock::now();
+  doc.setTextWidth(kTextWidth);
+  const QSizeF size = doc.documentLayout()->documentSize();
+  const double ms = Ms(Clock::now() - t0);
+  return size.height() > 0 ? ms : -1;
+}
+
+// One process: all figures of one N. Prints one line of "key=value" fields.
+int Child(int32_t n, int32_t threads, bool qt) {
+  const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
+  size_t chars = 0;
+  for (const auto& p : paras) chars += p.Before.size() + p.Jump.size() + p.After.size();
+
+  kd::TKDStyle style(nullptr);
+  auto viewer = std::make_unique<kd::TKeldoc>(nullptr);
+  viewer->SetName("Keldoc1");
+  viewer->SetBounds(0, 0, kTextWidth + kMargins + 20, kClientHeight);
+#ifdef KD_BENCH_THREADS
+  if (threads > 0) viewer->SetFormatThreads(threads);
+#else
+  (void)threads;
+#endif
+  auto host = std::make_unique<kd::qt::TQtWindowHost>(*viewer);
+  const int frame = 2 * host->frameWidth();
+  host->resize(kTextWidth + kMargins + frame, kClientHeight + frame);
+  host->show();
+  QApplication::processEvents();
+  viewer->SetStyle(&style);
+  const size_t rss0 = ResidentBytes();
+  kd::bench::AppendParagraphs(viewer->KDData(), paras);
+
+  Clock::time_point t0 = Clock::now();
+  viewer->FormatDocument();
+  const double first = Ms(Clock::now() - t0);
+  const size_t rss1 = ResidentBytes();
+  const int32_t clientW = viewer->ClientWidth();
+  QApplication::processEvents();
+
+  std::vector<double> warm;
+  const int warmRuns = n >= 1000000 ? 3 : n >= 100000 ? 5 : 9;
+  for (int r = 0; r < warmRuns; ++r) {
+    t0 = Clock::now();
+    viewer->FormatDocument();
+    warm.push_back(Ms(Clock::now() - t0));
+  }
+  QApplication::processEvents();
+
+  // Pointer moves over the view in the middle of the document.
+  viewer->ScrollVertTo(viewer->VertRangeMax / 2);
+  QApplication::processEvents();
+  std::vector<double> moves;
+  uint32_t state = 987654321u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int r = 0; r < 7; ++r) {
+    constexpr int kMoves = 200;
+    t0 = Clock::now();
+    for (int k = 0; k < kMoves; ++k)
+      viewer->WMMouseMove({}, static_cast<int32_t>(next() % static_cast<uint32_t>(clientW)),
+                          static_cast<int32_t>(next() % kClientHeight));
+    moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+                    kMoves);
+    QApplication::processEvents();
+  }
+
+  // The floor: the advances of the viewer's font as floats.
+  QFont font("Arial");
+  font.setPointSize(10);
+  font.setKerning(false);
+  const QFontMetricsF fm(font);
+  std::array<float, 128> adv{};
+  for (int c = 32; c < 127; ++c) adv[static_cast<size_t>(c)] = fm.horizontalAdvance(QChar(c));
+  std::vector<double> floor;
+  int64_t floorLines = 0;
+  for (int r = 0; r < warmRuns; ++r) {
+    t0 = Clock::now();
+    floorLines = GreedyLines(paras, adv, kTextWidth);
+    floor.push_back(Ms(Clock::now() - t0));
+  }
+
+  const int32_t drawItems = viewer->KDData().DrawItems.Count();
+  const int32_t height = viewer->KDData().DocumentHeight;
+  host.reset();
+  t0 = Clock::now();
+  viewer.reset();
+  const double destroy = Ms(Clock::now() - t0);
+
+  const double qtMs = qt ? QtLayoutMs(paras) : -1;
+
+  std::printf(
+      "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f "
+      "rss=%zu rssgrowth=%zu chars=%zu drawitems=%d height=%d floorlines=%lld\n",
+      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, rss1,
+      rss1 - rss0, chars, drawItems, height, static_cast<long long>(floorLines));
+  return 0;
+}
+
+struct TResult {
+  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, RssPerChar, GrowthPerChar;
+  std::string Shape;
+};
+
+double Field(const std::string& line, const char* key) {
+  const std::string k = std::string(" ") + key + "=";
+  const size_t p = (" " + line).find(k);
+  return p == std::string::npos ? -1 : std::atof(line.c_str() + p + k.size() - 1);
+}
+
+TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
+  TResult res;
+  for (int k = 0; k < procs; ++k) {
+    const std::string cmd = std::string(self) + " --child " + std::to_string(n) + " --threads " +
+                            std::to_string(threads) + (qt && k == 0 ? " --qt" : "");
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) continue;
+    char buf[1024];
+    std::string line;
+    while (fgets(buf, sizeof buf, pipe) != nullptr)
+      if (std::strncmp(buf, "n=", 2) == 0) line = buf;
+    pclose(pipe);
+    if (line.empty()) continue;
+    res.First.push_back(Field(line, "first"));
+    res.Warm.push_back(Field(line, "warm"));
+    res.Floor.push_back(Field(line, "floor"));
+    if (Field(line, "qt") >= 0) res.Qt.push_back(Field(line, "qt"));
+    res.Move.push_back(Field(line, "move"));
+    res.Destroy.push_back(Field(line, "destroy"));
+    const double chars = Field(line, "chars");
+    res.RssPerChar.push_back(Field(line, "rss") / chars);
+    res.GrowthPerChar.push_back(Field(line, "rssgrowth") / chars);
+    std::ostringstream shape;
+    shape << static_cast<long long>(Field(line, "drawitems")) << " drawing items, "
+          << static_cast<long long>(Field(line, "height")) << " px, floor "
+          << static_cast<long long>(Field(line, "floorlines")) << " lines";
+    res.Shape = shape.str();
+  }
+  return res;
+}
+
+std::vector<int32_t> List(const char* s) {
+  std::vector<int32_t> out;
+  std::stringstream list(s);
+  for (std::string v; std::getline(list, v, ',');) out.push_back(std::atoi(v.c_str()));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int32_t> sizes = {10000, 100000, 1000000}, threadList;
+  int procs = 5;
+  int32_t child = -1, threads = 0, qtLimit = 100000;
+  bool qt = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--sizes" && i + 1 < argc) {
+      sizes = List(argv[++i]);
+    } else if (a == "--procs" && i + 1 < argc) {
+      procs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--threads" && i + 1 < argc) {
+      threadList = List(argv[++i]);
+      threads = threadList.empty() ? 0 : threadList.front();
+    } else if (a == "--qt-limit" && i + 1 < argc) {
+      qtLimit = std::atoi(argv[++i]);
+    } else if (a == "--child" && i + 1 < argc) {
+      child = std::atoi(argv[++i]);
+    } else if (a == "--qt") {
+      qt = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: viewer_bench [--sizes N,...] [--procs K] [--threads T,...] "
+                   "[--qt-limit N]\n");
+      return 2;
+    }
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (child >= 0) {
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    kd::qt::Install();
+    return Child(child, threads, qt);
+  }
+
+  if (threadList.empty()) threadList = {0};
+  std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
+  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %8s %8s\n", "N", "threads", "first", "warm",
+              "f/w", "floor", "QTextDoc", "move us", "destroy", "RSS B/ch", "grown B/ch");
+  for (int32_t n : sizes) {
+    for (int32_t t : threadList) {
+      const bool withQt = n <= qtLimit && t == threadList.front();
+      const TResult r = Run(argv[0], n, t, procs, withQt);
+      const double first = Median(r.First), warm = Median(r.Warm);
+      char qtText[32];
+      if (r.Qt.empty())
+        std::snprintf(qtText, sizeof qtText, "%s", withQt ? "failed" : "skipped");
+      else
+        std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
+      std::printf("%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %8.2f %8.2f   (%s)\n", n, t,
+                  first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText,
+                  Median(r.Move), Median(r.Destroy), Median(r.RssPerChar),
+                  Median(r.GrowthPerChar), r.Shape.c_str());
+      std::fflush(stdout);
+    }
+  }
+  std::printf(
+      "first: the viewer's first FormatDocument in a fresh process; warm: FormatDocument again; "
+      "floor: greedy breaking over a float advance table; QTextDocument skipped above %d "
+      "paragraphs (it does not finish at 1M)\n",
+      qtLimit);
+  return 0;
+}
