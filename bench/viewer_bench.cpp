@@ -158,8 +158,7 @@ int Child(int32_t n, int32_t threads, bool qt) {
     for (int k = 0; k < kMoves; ++k)
       viewer->WMMouseMove({}, static_cast<int32_t>(next() % static_cast<uint32_t>(clientW)),
                           static_cast<int32_t>(next() % kClientHeight));
-    moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
-                    kMoves);
+    moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kMoves);
     QApplication::processEvents();
   }
 
@@ -297,9 +296,9 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf("%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %8.2f %8.2f   (%s)\n", n, t,
-                  first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText,
-                  Median(r.Move), Median(r.Destroy), Median(r.RssPerChar),
-                  Median(r.GrowthPerChar), r.Shape.c_str());
+                  first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
+                  Median(r.Destroy), Median(r.RssPerChar), Median(r.GrowthPerChar),
+                  r.Shape.c_str());
       std::fflush(stdout);
     }
   }

@@ -34,8 +34,8 @@ void TKDControlData::RepaintJumpArea(int32_t JumpIndex) {
     control->Invalidate();
   } else {
     const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
-    for (const auto& a : JumpList) {
-      if (a->JumpIndex != JumpIndex) continue;
+    for (const int32_t k : JumpAreaIndex().AreasOfJump(JumpIndex)) {
+      const TKDJumpInfo* a = JumpList[k];
       const int32_t l = a->Left - hOffs - 5, t = a->Top - vOffs - 5;
       control->InvalidateRect(Rect(l, t, l + a->Width + 10, t + a->Height + 10));
     }
@@ -60,7 +60,9 @@ void TKDControlData::ClearHover() {
 void TKDControlData::HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int32_t HOffs,
                                     int32_t VOffs, bool& OverJump) {
   OverJump = false;
-  for (const auto& a : JumpList) {
+  const auto [first, last] = JumpAreaIndex().RangeAt(Y + VOffs, false);
+  for (int32_t k = first; k < last; ++k) {
+    const TKDJumpInfo* a = JumpList[k];
     if (!AreaHoldsHalfOpen(*a, X, Y, HOffs, VOffs)) continue;
     OverJump = true;
     // Copies: the handlers below may change the document.
@@ -167,9 +169,10 @@ void TKDControlData::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
   if (Button != mbLeft) return;
 
   PressedJump = -1;
-  for (const auto& a : JumpList)
-    if (AreaHoldsClosed(*a, X, Y, hOffs, vOffs)) {
-      PressedJump = a->JumpIndex;
+  const auto [first, last] = JumpAreaIndex().RangeAt(Y + vOffs, true);
+  for (int32_t k = first; k < last; ++k)
+    if (AreaHoldsClosed(*JumpList[k], X, Y, hOffs, vOffs)) {
+      PressedJump = JumpList[k]->JumpIndex;
       break;
     }
   if (DocState.Contains(dsWordJustSelected)) return;  // the press of a double click
@@ -214,8 +217,8 @@ void TKDControlData::PointerRelease(TMouseButton Button, TShiftState Shift, int3
     // Fires only when the release is over an area of the jump pressed.
     const int32_t jump = PressedJump;
     bool over = false;
-    for (const auto& a : JumpList)
-      if (a->JumpIndex == jump && AreaHoldsClosed(*a, X, Y, hOffs, vOffs)) {
+    for (const int32_t k : JumpAreaIndex().AreasOfJump(jump))
+      if (AreaHoldsClosed(*JumpList[k], X, Y, hOffs, vOffs)) {
         over = true;
         break;
       }

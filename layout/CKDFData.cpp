@@ -22,6 +22,7 @@ void TCustomKDFormattedData::ClearDrawLines() {
   }
   DrawItems.Clear();
   JumpList.Clear();
+  jumpIndex_.Clear();
   NextJumpIndex = 0;
   LastHitDrawItem = -1;
   HoveredData = nullptr;

@@ -14,6 +14,7 @@
 
 #include "document/CKDData.h"
 #include "layout/DLines.h"
+#include "layout/KDJumpIndex.h"
 #include "platform/KDControls.h"
 #include "platform/KDGraphics.h"
 #include "render/KDFuncs.h"
@@ -129,8 +130,15 @@ class TCustomKDFormattedData : public TCustomKDData {
                 int32_t Depth = 0);
   // The largest width any paragraph needs without breaking a word.
   int32_t CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R);
-  // Moves every hypertext area onto its drawing item (offset by the data's origin).
+  // Moves every hypertext area onto its drawing item (offset by the data's origin), and indexes
+  // the areas again.
   void UpdateJumpPositions();
+  // The index of JumpList for the pointer handlers; built again when the list's length changed
+  // (whoever moves areas otherwise calls UpdateJumpPositions).
+  const TKDJumpIndex& JumpAreaIndex() const {
+    if (!jumpIndex_.Covers(JumpList)) jumpIndex_.Build(JumpList);
+    return jumpIndex_;
+  }
   // Places embedded controls at their drawing items (nothing without child controls).
   void MoveEmbeddedObjects();
   // The font cache of the running formatting pass; null outside a pass.
@@ -317,6 +325,7 @@ class TCustomKDFormattedData : public TCustomKDData {
   friend class TKDFormatter;
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
   uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
+  mutable TKDJumpIndex jumpIndex_;         // of JumpList (JumpAreaIndex)
   // While a layout replaces the drawing items, the old plain ones are kept here for reuse
   // instead of being freed and allocated again; emptied when the layout ends.
   bool recycleDrawItems_ = false;

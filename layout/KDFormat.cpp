@@ -189,6 +189,7 @@ void TCustomKDFormattedData::UpdateJumpPositions() {
     area->Left = d.Left + origin.X;
     area->Top = d.Top + origin.Y - valign;
   }
+  jumpIndex_.Build(JumpList);
 }
 
 void TCustomKDFormattedData::MoveEmbeddedObjects() {
