@@ -7,6 +7,7 @@
 
 #include "document/KDItemBase.h"
 #include "layout/CKDFData.h"
+#include "layout/KDClusters.h"
 #include "layout/KDMeasure.h"
 #include "layout/KDUtf8.h"
 #include "style/KDStyle.h"
@@ -160,13 +161,13 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
       canvas->TextExtentFit(text, len, 0, nullptr, &ext);
       pos[0] = 0;
       for (int32_t k = 1; k <= len; ++k)
-        if (utf8::IsBoundary(text, k))
+        if (clusters::IsBoundary(text, k))
           pos[static_cast<size_t>(k)] = k - 1 < static_cast<int32_t>(ext.size()) ? ext[k - 1] : 0;
     }
   } else {
     // Nothing to measure on: spread the width evenly over the bytes.
     for (int32_t k = 0; k <= len; ++k)
-      if (utf8::IsBoundary(text, k)) pos[static_cast<size_t>(k)] = di.Width * k / len;
+      if (clusters::IsBoundary(text, k)) pos[static_cast<size_t>(k)] = di.Width * k / len;
   }
   if (rtl && !complex)
     for (int32_t& p : pos)
@@ -186,7 +187,7 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
       bestDist = dist;
     }
   }
-  best = utf8::CharEnd(text, best);
+  best = clusters::End(text, best);
   return std::clamp(best + 1, 1, len + 1);
 }
 
@@ -292,12 +293,12 @@ bool TCustomKDFormattedData::WordAtPoint(int32_t X, int32_t Y, bool ClientCoordi
   if (delimAt(offs - 1)) return true;  // the empty word before a delimiter
   int32_t start = offs;                // 1-based
   while (start > 1) {
-    const int32_t prev = utf8::CharStart(text, start - 2);
+    const int32_t prev = clusters::Previous(text, start - 1);
     if (delimAt(prev)) break;
     start = prev + 1;
   }
   int32_t end = start - 1;  // 0-based, one past the word
-  while (end < len && !delimAt(end)) end += std::max(1, utf8::CharLength(text, end));
+  while (end < len && !delimAt(end)) end += std::max(1, clusters::Length(text, end));
   Result.Word = text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
   Result.Offset = start;
   return true;

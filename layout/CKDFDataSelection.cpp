@@ -6,6 +6,7 @@
 
 #include "document/KDItemBase.h"
 #include "layout/CKDFData.h"
+#include "layout/KDClusters.h"
 #include "layout/KDUtf8.h"
 #include "style/KDStyle.h"
 
@@ -117,10 +118,10 @@ bool DelimiterAt(const TCustomKDFormattedData& data, const TDrawItemChars& c, in
          data.IsWordDelimiter(c.Text.substr(static_cast<size_t>(b), static_cast<size_t>(len)));
 }
 
-// The caret offset before the character that ends at caret offset o.
+// The caret offset before the cluster that ends at caret offset o.
 int32_t PrevCharOffset(const TDrawItemChars& c, int32_t o) {
   const int32_t b = c.Base + o - 1;
-  return o - (b - utf8::CharStart(c.Text, b - 1));
+  return o - (b - clusters::Previous(c.Text, b));
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ void TCustomKDFormattedData::WordBounds(int32_t DrawItemNo, int32_t Offset, int3
   }
   int32_t end = Offset;
   while (end <= c.Length && !DelimiterAt(*this, c, end))
-    end += std::max(1, utf8::CharLength(c.Text, c.Base + end - 1));
+    end += std::max(1, clusters::Length(c.Text, c.Base + end - 1));
   WordStart = start;
   WordEnd = std::min(end, c.Length + 1);
 }

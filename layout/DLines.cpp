@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "document/CKDData.h"
-#include "layout/KDUtf8.h"
+#include "layout/KDClusters.h"
 
 namespace kd {
 
@@ -44,12 +44,12 @@ std::string TKDDrawLines::GetDrawItemSubText(int32_t i, const TKDItemList& items
   if (d.Length <= 0 || count <= 0 || from < 1 || from > d.Length || d.Offset < 1) return {};
   const std::string& text = items.Strings(d.ItemNo);
   const int32_t size = static_cast<int32_t>(text.size());
-  // Byte range [start, end) inside the drawing item and the item text; a cut inside a character
-  // moves to that character's end.
+  // Byte range [start, end) inside the drawing item and the item text; a cut inside a cluster
+  // moves to that cluster's end.
   const int32_t itemEnd = std::min(d.Offset - 1 + d.Length, size);
-  const int32_t start = utf8::CharEnd(text, std::min(d.Offset - 1 + from - 1, size));
+  const int32_t start = clusters::End(text, std::min(d.Offset - 1 + from - 1, size));
   const int32_t end =
-      utf8::CharEnd(text, std::min(start + std::min(count, d.Length - from + 1), itemEnd));
+      clusters::End(text, std::min(start + std::min(count, d.Length - from + 1), itemEnd));
   if (end <= start) return {};
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }

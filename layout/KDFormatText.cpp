@@ -1,11 +1,14 @@
-// Formatting of text: runs broken into line parts at spaces, justified paragraphs as word runs,
+// Formatting of text: runs broken into line parts at spaces and at the breaks the Unicode rules
+// add, justified paragraphs as word runs,
 // and the start of a new line (trailing space, soft hyphen, indents, paragraph spacing).
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
 
+#include "layout/KDClusters.h"
 #include "layout/KDFormatter.h"
+#include "layout/KDLineBreaks.h"
 #include "layout/KDMeasure.h"
 #include "layout/KDUtf8.h"
 
@@ -268,7 +271,20 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
 
   const int32_t itemCount = Data_.CountItems();
   runMeasured_ = false;
-  if (Wraps(para)) PrepareRun(D, o, L);
+  runBreaks_.clear();
+  if (Wraps(para)) {
+    PrepareRun(D, o, L);
+    if (!item->ItemFlags.Contains(kdifWideText))
+      BreaksBeyondSpaces(std::string_view(D).substr(static_cast<size_t>(o), static_cast<size_t>(L)),
+                         runBreaks_);
+  }
+  // The last break beyond spaces that leaves at most n bytes from pos on the line, as a length
+  // from pos; -1 for none.
+  const auto lastBreak = [&](int32_t from, int32_t n) {
+    const auto end = std::upper_bound(runBreaks_.begin(), runBreaks_.end(), from - o + n);
+    if (end == runBreaks_.begin() || *(end - 1) <= from - o) return -1;
+    return *(end - 1) - (from - o);
+  };
   bool atLineStart = first && !joined;
   int32_t pos = o;
   while (L > 0) {
@@ -298,7 +314,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       n = Fit(D, pos, L, avail, para);
     if (n == 0) {
       if (atLineStart) {
-        n = utf8::CharLength(D, pos);  // every line takes at least one whole character
+        n = clusters::Length(D, pos);  // every line takes at least one whole cluster
       } else {
         S.AtParagraphStart = false;
         atLineStart = true;
@@ -317,7 +333,12 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       if (sp < 0 && D[pos + n] == ' ' &&
           (L > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
         sp = n;
-      if (sp > 0) {
+      const int32_t q = lastBreak(pos, n);
+      if (q > 0 && q > sp &&
+          !(atLineStart && OnlyZeroWidthBreaks(std::string_view(D).substr(
+                               static_cast<size_t>(pos), static_cast<size_t>(q))))) {
+        n = q;  // a break the Unicode rules allow, later than the last space
+      } else if (sp > 0) {
         n = sp;
         dropSpace = true;
       } else if (sp == 0) {
@@ -409,12 +430,10 @@ void TKDFormatter::DropTrailingSpace() {
   S.SkipSpace = true;
 }
 
-// Whether the 16-bit (little-endian) text of a drawing item ends with a soft hyphen.
-static bool EndsWithWideSoftHyphen(const std::string& T, const TKDDrawLineInfo& d) {
-  const int32_t end = d.Offset - 1 + d.Length;  // byte after the last
-  if (d.Length < 2 || end > static_cast<int32_t>(T.size())) return false;
-  return static_cast<unsigned char>(T[end - 2]) == 0xAD &&
-         static_cast<unsigned char>(T[end - 1]) == 0x00;
+// Whether the text of a drawing item (16-bit little-endian or UTF-8) ends with a soft hyphen.
+static bool EndsWithSoftHyphen(const TCustomKDItemInfo& it, const TKDDrawLineInfo& d) {
+  return d.Length >= 2 && EndsWithSoftHyphen(it.TextOrName, d.Offset - 1 + d.Length,
+                                             it.ItemFlags.Contains(kdifWideText));
 }
 
 int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
@@ -424,8 +443,7 @@ int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
   if (Wrapping && S.DrawCount > 0 && !showSoftHyphens_) {
     TKDDrawLineInfo& last = DI(S.DrawCount - 1);
     TCustomKDItemInfo* it = Item(last.ItemNo);
-    if (it->StyleNo >= 0 && it->ItemFlags.Contains(kdifWideText) &&
-        EndsWithWideSoftHyphen(it->TextOrName, last)) {
+    if (it->StyleNo >= 0 && EndsWithSoftHyphen(*it, last)) {
       const int32_t styleNo = it->EffectiveStyleNo(&Style_);
       last.Width += EntryFor(styleNo)->DashWidth;
       RestoreTextStyle(styleNo);

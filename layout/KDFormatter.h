@@ -167,6 +167,7 @@ class TKDFormatter {
   bool brokeAtRunEnd_ = false;       // the current line ended at a space dropped at a run's end
   std::string part_;                 // reused buffer for measuring a line part
   std::vector<int32_t> runExtents_;  // extent after each byte of the run (PrepareRun)
+  std::vector<int32_t> runBreaks_;   // breaks beyond spaces, offsets from the run's start
   int32_t runStart_ = 0;             // offset of the run's first byte
   bool runMeasured_ = false;         // runExtents_ serve the fits of this run
   int32_t runHeight_ = 0;            // extent height of the run's font

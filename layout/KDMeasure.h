@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/KDClusters.h"
 #include "layout/KDUtf8.h"
 #include "platform/KDGraphics.h"
 
@@ -33,11 +34,11 @@ struct TKDFitState {
 // longest prefix found whose extent does not exceed avail, 0 when not even one character fits.
 // Without wrapping the answer is the whole text (or the line limit) whatever the width. Uses an
 // interpolating search, a handful of extent measurements instead of one per character. The
-// answer is always a character boundary of text.
+// answer is always a grapheme cluster boundary of text.
 int32_t FitChars(TCanvas& canvas, std::string_view text, int32_t avail, const TKDFitState& state);
 
 // The search of FitChars with the extents given by extentOf(e), the width of the first e bytes
-// of text (e a character boundary, at most the line limit; the first call asks for the
+// of text (e a cluster boundary, at most the line limit; the first call asks for the
 // largest). Formatting runs it on extents it measured beforehand, so that its answers are
 // FitChars's own.
 template <class TExtentOf>
@@ -104,14 +105,15 @@ int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& st
                      TExtentOf&& extentOf) {
   int32_t count = static_cast<int32_t>(text.size());
   if (state.MaxLineChars > 0 && state.Wraps())  // the bytes of the characters still allowed
-    count = utf8::PrefixOfChars(text, std::max(0, state.MaxLineChars - state.LineChars));
+    count = clusters::Start(
+        text, utf8::PrefixOfChars(text, std::max(0, state.MaxLineChars - state.LineChars)));
   const std::string_view s = text.substr(0, static_cast<size_t>(count));
   const int32_t w = extentOf(count);
   if (!state.Wraps()) return count;
   if (w >= 0 && w <= avail) return count;
 
   // Interpolating search between a prefix known to fit (lo) and one known not to (hi); both
-  // stay character boundaries. The estimate assumes widths grow evenly between them. A prefix
+  // stay cluster boundaries. The estimate assumes widths grow evenly between them. A prefix
   // of zero width fits (zero-width characters), a negative extent counts as too wide.
   int32_t lo = 0, loW = 0, hi = count, hiW = w;
   while (lo + 1 < hi) {
@@ -121,9 +123,9 @@ int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& st
                            (static_cast<int64_t>(hiW) - loW);
     if (e64 < lo + 1) e64 = lo + 1;
     if (e64 > hi - 1) e64 = hi - 1;
-    int32_t e = utf8::CharStart(s, static_cast<int32_t>(e64));
-    if (e <= lo) e = utf8::CharEnd(s, static_cast<int32_t>(e64));
-    if (e >= hi) break;  // lo and hi are neighbouring characters
+    int32_t e = clusters::Start(s, static_cast<int32_t>(e64));
+    if (e <= lo) e = clusters::End(s, static_cast<int32_t>(e64));
+    if (e >= hi) break;  // lo and hi are neighbouring clusters
     const int32_t we = extentOf(e);
     if (we == avail) {
       lo = hi = e;

@@ -1,0 +1,100 @@
+// Segmentation through ICU's break iterators, which read UTF-8 in place (UText), so their
+// boundaries are byte offsets of the text as it is held.
+#include "platform/KDTextBreaks.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace kd::text {
+
+namespace {
+
+// An ICU break iterator of one kind, opened once (opening one loads its rules) and pointed at
+// each text in turn.
+class TBreaker {
+ public:
+  explicit TBreaker(UBreakIteratorType type) {
+    UErrorCode e = U_ZERO_ERROR;
+    iter_ = ubrk_open(type, "", nullptr, 0, &e);
+    if (U_FAILURE(e)) iter_ = nullptr;
+  }
+  ~TBreaker() {
+    if (iter_) ubrk_close(iter_);
+    utext_close(&text_);
+  }
+  TBreaker(const TBreaker&) = delete;
+  TBreaker& operator=(const TBreaker&) = delete;
+
+  // The iterator over s, or null when ICU could not open one.
+  UBreakIterator* On(std::string_view s) {
+    if (!iter_) return nullptr;
+    UErrorCode e = U_ZERO_ERROR;
+    utext_openUTF8(&text_, s.data(), static_cast<int64_t>(s.size()), &e);
+    if (U_FAILURE(e)) return nullptr;
+    ubrk_setUText(iter_, &text_, &e);
+    return U_FAILURE(e) ? nullptr : iter_;
+  }
+
+ private:
+  UBreakIterator* iter_ = nullptr;
+  UText text_ = UTEXT_INITIALIZER;
+};
+
+TBreaker& Clusters() {
+  thread_local TBreaker b(UBRK_CHARACTER);
+  return b;
+}
+
+TBreaker& Lines() {
+  thread_local TBreaker b(UBRK_LINE);
+  return b;
+}
+
+}  // namespace
+
+bool IsClusterBoundary(std::string_view s, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (pos <= 0 || pos >= n) return true;
+  UBreakIterator* bi = Clusters().On(s);
+  return bi == nullptr || ubrk_isBoundary(bi, pos) != 0;
+}
+
+int32_t ClusterStart(std::string_view s, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (pos <= 0 || pos >= n) return pos;
+  UBreakIterator* bi = Clusters().On(s);
+  if (bi == nullptr || ubrk_isBoundary(bi, pos)) return pos;
+  const int32_t p = ubrk_preceding(bi, pos);
+  return p == UBRK_DONE ? 0 : p;
+}
+
+int32_t ClusterEnd(std::string_view s, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (pos <= 0 || pos >= n) return pos;
+  UBreakIterator* bi = Clusters().On(s);
+  if (bi == nullptr || ubrk_isBoundary(bi, pos)) return pos;
+  const int32_t p = ubrk_following(bi, pos);
+  return p == UBRK_DONE ? n : p;
+}
+
+void ClusterBoundaries(std::string_view s, std::vector<int32_t>& out) {
+  out.clear();
+  UBreakIterator* bi = Clusters().On(s);
+  if (bi == nullptr) {
+    for (int32_t k = 1; k <= static_cast<int32_t>(s.size()); ++k) out.push_back(k);
+    return;
+  }
+  for (int32_t p = ubrk_next(bi); p != UBRK_DONE; p = ubrk_next(bi)) out.push_back(p);
+}
+
+void LineBreakOpportunities(std::string_view s, std::vector<int32_t>& out) {
+  out.clear();
+  UBreakIterator* bi = Lines().On(s);
+  if (bi == nullptr) return;
+  const int32_t n = static_cast<int32_t>(s.size());
+  for (int32_t p = ubrk_next(bi); p != UBRK_DONE && p < n; p = ubrk_next(bi)) out.push_back(p);
+}
+
+}  // namespace kd::text
