@@ -35,6 +35,7 @@ void TKDControlData::Clear() {
     ClearSelection(true);
     ClearDrawLines();
     TCustomKDFormattedData::Clear();
+    clickAnchor_.ItemNo = -1;
     if (std::vector<std::string>* props = DocProperties()) props->clear();
   } catch (...) {
     DocState.Set(dsClearing, wasClearing);

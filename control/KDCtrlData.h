@@ -116,6 +116,11 @@ class TKDControlData : public TCustomKDFormattedData {
   // The next control of Form in Tab order after Viewer that is not Viewer or inside it, is
   // visible, enabled, windowed and has TabStop; nullptr when there is none.
   static TWinControl* NextFormControl(TWinControl* Form, TWinControl* Viewer, bool Forward);
+  // The identifier (FirstJumpNo + jump index) of the jump whose area holds the client point,
+  // edges included as for a press; -1 over no jump.
+  int32_t JumpIdAt(int32_t X, int32_t Y) const;
+  // The reader conveniences of the control (a data without a control: none).
+  virtual TKDReaderOptions GetReaderOptions() const { return {}; }
   // Whether the control has a handler for the event (a data without a control: none).
   enum TKDDataEvent { kddeJump, kddeKDDblClick, kddeKDRightClick, kddeCopy };
   virtual bool EventAssigned(TKDDataEvent Event) const { return (void)Event, false; }
@@ -200,6 +205,10 @@ class TKDControlData : public TCustomKDFormattedData {
   struct {
     int32_t StartItemNo = -1, StartOffset = 0, EndItemNo = -1, EndOffset = 0;
   } savedSelection_;
+  // Where the last plain left press put the caret, in item terms (kdroShiftClickFromClick).
+  struct {
+    int32_t ItemNo = -1, Offset = 0;
+  } clickAnchor_;
 };
 
 }  // namespace kd

@@ -23,6 +23,16 @@ bool AreaHoldsClosed(const TKDJumpInfo& a, int32_t X, int32_t Y, int32_t HOffs, 
 
 }  // namespace
 
+int32_t TKDControlData::JumpIdAt(int32_t X, int32_t Y) const {
+  const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
+  for (const auto& a : JumpList)
+    if (AreaHoldsClosed(*a, X, Y, hOffs, vOffs)) {
+      const TCustomKDFormattedData* data = a->Data != nullptr ? a->Data : this;
+      return data->FirstJumpNo + a->JumpIndex;
+    }
+  return -1;
+}
+
 // ---------------------------------------------------------------------------
 // Hover.
 

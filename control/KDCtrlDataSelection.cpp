@@ -23,10 +23,23 @@ void TKDControlData::SelectionPress(TShiftState Shift, int32_t X, int32_t Y) {
   FindCaretPos(X + hOffs, Y + vOffs, false, d, o);
   ActiveDrawItem = d;
   ActiveOffset = o;
+  if (Shift.Contains(ssShift) && AnchorDrawItem < 0 &&
+      GetReaderOptions().Contains(kdroShiftClickFromClick) && clickAnchor_.ItemNo >= 0 &&
+      clickAnchor_.ItemNo < CountItems()) {
+    // The last plain click made no selection, but it is where a reader extends from.
+    int32_t ad = -1, ao = 0;
+    ItemToDrawItemPos(clickAnchor_.ItemNo, clickAnchor_.Offset, ad, ao);
+    if (ad >= 0) {
+      AnchorDrawItem = ad;
+      AnchorOffset = ao;
+    }
+  }
   if (!Shift.Contains(ssShift) || AnchorDrawItem < 0) {
     AnchorDrawItem = d;
     AnchorOffset = o;
   }
+  if (!Shift.Contains(ssShift) && d >= 0)
+    DrawItemToItemPos(d, o, clickAnchor_.ItemNo, clickAnchor_.Offset);
   TWinControl* control = OwningControl();
   if (d < 0) {
     DocState.Exclude(dsSelecting);

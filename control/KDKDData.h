@@ -157,6 +157,7 @@ class TKeldocKDData : public TKDControlData {
   // Pointer and keyboard handling (control/KDKDDataInput.cpp): the viewer's handlers and its
   // vertical unit.
   bool EventAssigned(TKDDataEvent Event) const override;
+  TKDReaderOptions GetReaderOptions() const override;
   int32_t VertScrollUnit() const override { return VertUnitSize(); }
 
  private:

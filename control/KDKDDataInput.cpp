@@ -4,6 +4,8 @@
 
 namespace kd {
 
+TKDReaderOptions TKeldocKDData::GetReaderOptions() const { return Viewer->ReaderOptions; }
+
 bool TKeldocKDData::EventAssigned(TKDDataEvent Event) const {
   switch (Event) {
     case kddeJump:

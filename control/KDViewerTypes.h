@@ -8,6 +8,7 @@
 
 #include "document/CKDData.h"
 #include "platform/KDPersist.h"
+#include "platform/KDSet.h"
 
 namespace kd {
 
@@ -19,6 +20,30 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // How Tab moves the keyboard focus between hypertext items.
 enum TKDTabNavigationType { kdtnNone, kdtnTab, kdtnCtrlTab };
+
+// Conveniences a reader expects of a document viewer, each of which a program can turn off (the
+// viewer then behaves exactly without it):
+// - kdroSelectAllKey: Ctrl+A selects the whole document (with kdoAllowSelection);
+// - kdroShiftClickFromClick: Shift+click extends from the place of the last plain click even
+//   when that click selected nothing yet (without it an empty selection is no anchor);
+// - kdroContextMenu: a right click shows a standard menu (Copy, Select All, Copy Link Address
+//   over a link) when no PopupMenu is found for the viewer;
+// - kdroPrimarySelection: a selection made with the pointer is also offered as the desktop's
+//   primary selection, where the platform has one;
+// - kdroHorizontalWheel: the horizontal wheel, and the vertical one with Shift, scroll sideways;
+// - kdroZoomWheel: the wheel with Ctrl changes Zoom.
+enum TKDReaderOption {
+  kdroSelectAllKey,
+  kdroShiftClickFromClick,
+  kdroContextMenu,
+  kdroPrimarySelection,
+  kdroHorizontalWheel,
+  kdroZoomWheel
+};
+using TKDReaderOptions = TSet<TKDReaderOption, uint8_t>;
+inline constexpr TKDReaderOptions KDDefaultReaderOptions{
+    kdroSelectAllKey,     kdroShiftClickFromClick, kdroContextMenu,
+    kdroPrimarySelection, kdroHorizontalWheel,     kdroZoomWheel};
 
 // The checkpoint an OnCheckpointVisible event reports (nullptr: none).
 using TCheckpointData = const TKDCPInfo*;

@@ -118,6 +118,9 @@ class TCustomKeldoc : public TKDScroller {
   void ClearSelection();
   // Copies the selection to the clipboard (the platform's copy request runs it too).
   bool CopySelection();
+  // Selects the whole document, from the first item's first position to the last item's last
+  // (OnSelect). Nothing without drawing items.
+  void SelectAll();
 
   // The colour painted behind the document: Color, else the style sheet's Color, else the
   // platform's window colour.
@@ -161,6 +164,8 @@ class TCustomKeldoc : public TKDScroller {
   TKDFReaderStyleMode KDFTextStylesReadMode = kdf_sInsertMerge;
   TKDFReaderStyleMode KDFParaStylesReadMode = kdf_sInsertMerge;
   TKDRTFOptions RTFOptions = KDDefaultRTFOptions;
+  // Conveniences beyond the basic viewer (control/KDViewerTypes.h); remove one to turn it off.
+  TKDReaderOptions ReaderOptions = KDDefaultReaderOptions;
   // Created on first read; setting copies Value's settings (nullptr frees them).
   virtual TKDRTFReaderProperties* RTFReadProperties();
   void SetRTFReadProperties(const TKDRTFReaderProperties* Value);
@@ -251,6 +256,10 @@ class TCustomKeldoc : public TKDScroller {
   void WMSetFocus() override;
   void WMKillFocus() override;
   void WMContextMenu(TPoint P) override;
+  // The wheel with Shift scrolls sideways and with Ctrl zooms, as ReaderOptions allow;
+  // otherwise the scroller's wheel.
+  bool WMMouseWheel(int32_t Notches, TShiftState Shift, TPoint P) override;
+  bool WMMouseHWheel(int32_t Notches, TShiftState Shift, TPoint P) override;
   bool WantsKey(uint16_t Key) const override;
   // The platform's clipboard copy request.
   void WMCopy() { CopySelection(); }
@@ -272,6 +281,17 @@ class TCustomKeldoc : public TKDScroller {
   void RepaintForFocusChange();
   void PaintDesignText(TCanvas& Canvas, const TRect& Clip, const std::string& Text);
   void ShowPopupMenu(int32_t X, int32_t Y);
+  // Reader conveniences (control/KeldocReader.cpp).
+  // The standard context menu at client point (X, Y) (-1, -1: from the keyboard).
+  void ShowStandardMenu(int32_t X, int32_t Y);
+  // Offers the selection as the primary selection after a pointer selection.
+  void OfferPrimarySelection();
+  // Scrolls sideways by Notches wheel notches; false when the wheel does not scroll.
+  bool ScrollSideways(int32_t Notches);
+  // Handlers of the standard menu check this token, so a menu still open when the viewer goes
+  // does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<TPopupMenu> standardMenu_;
   void ResizeFormat();
   bool Designing() const { return ComponentState().Contains(csDesigning); }
 

@@ -90,6 +90,7 @@ void TCustomKeldoc::WMMouseUp(TMouseButton Button, TShiftState Shift, int32_t X,
   TKDScroller::WMMouseUp(Button, Shift, X, Y);
   if (Button == mbLeft) StopAutoScrollTimer();
   data_->MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft) OfferPrimarySelection();
   if (Button == mbRight) ShowPopupMenu(X, Y);
 }
 
@@ -109,6 +110,9 @@ void TCustomKeldoc::WMMouseLeave() {
 void TCustomKeldoc::WMKeyDown(uint16_t& Key, TShiftState Shift) {
   TKDScroller::WMKeyDown(Key, Shift);
   data_->KeyDown(Key, Shift);
+  if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
+      ReaderOptions.Contains(kdroSelectAllKey) && AllowSelection())
+    SelectAll();
 }
 
 bool TCustomKeldoc::WantsKey(uint16_t Key) const {
@@ -156,6 +160,10 @@ void TCustomKeldoc::ShowPopupMenu(int32_t X, int32_t Y) {
   if (handled) return;
   TPopupMenu* menu = nullptr;
   for (TControl* c = this; c != nullptr && menu == nullptr; c = c->Parent()) menu = c->PopupMenu;
+  if (menu == nullptr && ReaderOptions.Contains(kdroContextMenu)) {
+    ShowStandardMenu(X, Y);
+    return;
+  }
   if (menu == nullptr || !menu->AutoPopup) return;
   if (Host()->HasCapture()) Host()->SetCapture(false);
   menu->PopupComponent = this;
@@ -169,6 +177,14 @@ void TCustomKeldoc::WMContextMenu(TPoint P) {
   }
   if (P.X == -1 && P.Y == -1) {
     // From the keyboard: this control owns its top-level data.
+    TPopupMenu* menu = nullptr;
+    for (TControl* c = this; c != nullptr && menu == nullptr; c = c->Parent()) menu = c->PopupMenu;
+    bool handled = false;
+    if (menu == nullptr && ReaderOptions.Contains(kdroContextMenu) && style_ != nullptr) {
+      if (OnContextPopup) OnContextPopup(this, P, handled);
+      if (!handled) ShowStandardMenu(-1, -1);
+      return;
+    }
     TKDScroller::WMContextMenu(P);
     return;
   }

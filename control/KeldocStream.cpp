@@ -177,7 +177,11 @@ void RegisterViewer(TKDStreamRegistry& reg) {
       .OptionalObject(
           "RTFReadProperties", [](V& v) { return v.HasRTFReadProperties(); },
           [](V& v) -> TKDRTFReaderProperties& { return *v.RTFReadProperties(); },
-          [](V& v) { v.SetRTFReadProperties(nullptr); });
+          [](V& v) { v.SetRTFReadProperties(nullptr); })
+      .Set("ReaderOptions", &V::ReaderOptions, KDDefaultReaderOptions,
+           Idents({KD_IDENT(kdroSelectAllKey), KD_IDENT(kdroShiftClickFromClick),
+                   KD_IDENT(kdroContextMenu), KD_IDENT(kdroPrimarySelection),
+                   KD_IDENT(kdroHorizontalWheel), KD_IDENT(kdroZoomWheel)}));
 
   const auto styleModes =
       Idents({KD_IDENT(kdrsUseSpecified), KD_IDENT(kdrsUseClosest), KD_IDENT(kdrsAddIfNeeded)});

@@ -308,6 +308,13 @@ class TWinControl : public TControl {
   // One notch: raise OnMouseWheelDown / OnMouseWheelUp and answer whether it was handled.
   virtual bool DoMouseWheelDown(TShiftState s, TPoint p);
   virtual bool DoMouseWheelUp(TShiftState s, TPoint p);
+  // The horizontal wheel: notches > 0 towards the right. Not handled by default.
+  virtual bool WMMouseHWheel(int32_t notches, TShiftState s, TPoint p) {
+    (void)notches;
+    (void)s;
+    (void)p;
+    return false;
+  }
   virtual void WMKeyDown(uint16_t& key, TShiftState s);
   virtual void WMKeyUp(uint16_t& key, TShiftState s);
   virtual void WMChar(char& key);
@@ -377,6 +384,7 @@ class TPopupMenu : public TComponent {
   struct TItem {
     std::string Caption;
     std::function<void()> OnClick;
+    bool Enabled = true;  // a disabled item is shown greyed and cannot be chosen
   };
   std::vector<TItem> Items;
   // Shows the menu at a screen point (realised by the host installed with SetPopupHandler).
@@ -442,6 +450,12 @@ class TKDClipboard {
   virtual void SetText(const std::string& text8bit) = 0;
   virtual void SetPicture(const TGraphic& g) = 0;
   virtual std::string Text() const = 0;
+  // The desktop's primary selection (the text a middle click pastes), apart from the
+  // clipboard: whether the platform has one, and offering 8-bit text there. Without one,
+  // offering does nothing.
+  virtual bool HasPrimarySelection() const { return false; }
+  virtual void SetPrimaryText(const std::string& text8bit) { (void)text8bit; }
+  virtual std::string PrimaryText() const { return {}; }
 };
 TKDClipboard* Clipboard();           // nullptr until a realisation is installed
 void SetClipboard(TKDClipboard* c);  // not owned

@@ -18,6 +18,7 @@
 //   what the control set. With the control not following a dragged thumb, the thumb still
 //   follows the mouse and the release is reported as SB_THUMBPOSITION.
 // - Wheel notches are 120 units of angle delta; the remainder is kept for the next event.
+//   Horizontal notches go to WMMouseHWheel, vertical ones to WMMouseWheel.
 //   The system's lines per notch are QApplication::wheelScrollLines(), read at every wheel event.
 // - Keys map to the VK_ codes (letters and digits as their upper-case ASCII codes); Tab reaches
 //   the control only when it wants it (WantsKey), otherwise Qt moves the focus.
@@ -114,6 +115,7 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   bool inSetScrollInfo_ = false;
   bool capture_ = false;
   int wheelRemainder_ = 0;
+  int hWheelRemainder_ = 0;
   std::map<int32_t, int> timers_;               // our id -> Qt's id
   std::map<TControl*, QWidget*> childWidgets_;  // children shown as widgets (owned by Qt)
 };

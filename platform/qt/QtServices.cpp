@@ -78,6 +78,20 @@ class TQtClipboard : public TKDClipboard {
     if (!QGuiApplication::instance()) return {};
     return QGuiApplication::clipboard()->text().toUtf8().toStdString();
   }
+  // X11's PRIMARY selection; other platforms have none.
+  bool HasPrimarySelection() const override {
+    return QGuiApplication::instance() && QGuiApplication::clipboard()->supportsSelection();
+  }
+  void SetPrimaryText(const std::string& text8bit) override {
+    if (!HasPrimarySelection()) return;
+    QString text = QString::fromUtf8(text8bit);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+  }
+  std::string PrimaryText() const override {
+    if (!HasPrimarySelection()) return {};
+    return QGuiApplication::clipboard()->text(QClipboard::Selection).toUtf8().toStdString();
+  }
 
  private:
   std::map<std::string, uint32_t> formats_;
@@ -166,6 +180,7 @@ void ShowPopup(TPopupMenu& m, TPoint p) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const TPopupMenu::TItem& item : m.Items) {
     QAction* a = menu->addAction(QString::fromUtf8(item.Caption));
+    a->setEnabled(item.Enabled);
     std::function<void()> f = item.OnClick;
     QObject::connect(a, &QAction::triggered, menu, [f] {
       if (f) f();

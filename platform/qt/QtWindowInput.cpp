@@ -239,13 +239,25 @@ void TQtWindowHost::wheelEvent(QWheelEvent* e) {
   if (!control_) return e->ignore();
   SystemSettings().WheelScrollLines = QApplication::wheelScrollLines();
   SystemSettings().WheelScrollLinesReadable = true;
+  const QPoint p = e->position().toPoint();
+  const TShiftState s = ShiftOf(e, e->buttons());
+  bool handled = false, any = false;
+  // Horizontal: a positive angle delta turns the wheel to the left.
+  hWheelRemainder_ += e->angleDelta().x();
+  const int notchesLeft = hWheelRemainder_ / 120;
+  hWheelRemainder_ -= notchesLeft * 120;
+  if (notchesLeft != 0) {
+    any = true;
+    handled = control_->WMMouseHWheel(-notchesLeft, s, TPoint{p.x(), p.y()});
+  }
   wheelRemainder_ += e->angleDelta().y();
   const int notchesUp = wheelRemainder_ / 120;
   wheelRemainder_ -= notchesUp * 120;
-  if (notchesUp == 0) return e->accept();
-  const QPoint p = e->position().toPoint();
-  const bool handled =
-      control_->WMMouseWheel(-notchesUp, ShiftOf(e, e->buttons()), TPoint{p.x(), p.y()});
+  if (notchesUp != 0 && control_) {
+    any = true;
+    handled = control_->WMMouseWheel(-notchesUp, s, TPoint{p.x(), p.y()}) || handled;
+  }
+  if (!any) return e->accept();
   e->setAccepted(handled);
 }
 

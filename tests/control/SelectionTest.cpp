@@ -114,6 +114,7 @@ TEST_F(SelectionFixture, CaretPositions) {
 }
 
 TEST_F(SelectionFixture, AClickLeavesAnEmptySelectionThatShiftDoesNotExtend) {
+  viewer.ReaderOptions.Exclude(kdroShiftClickFromClick);
   TwoParagraphs();
   style.SelectionMode = kdsmChar;
   Press(At(2), 8);

@@ -733,6 +733,7 @@ TEST_F(ViewerFixture, PopupMenuOnRightRelease) {
   TPopupMenu menu(nullptr);
   menu.SetName("FormMenu");
 
+  viewer.ReaderOptions.Exclude(kdroContextMenu);
   viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);  // no menu anywhere: nothing
   form.PopupMenu = &menu;                            // the nearest parent's menu
   viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);

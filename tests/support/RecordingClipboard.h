@@ -41,6 +41,11 @@ class TRecordingClipboard : public TKDClipboard {
     Log.push_back("Picture " + std::to_string(g.Width()) + "x" + std::to_string(g.Height()));
   }
   std::string Text() const override { return {}; }
+  // A primary selection when HasPrimary is set; what was offered there is kept in Primary.
+  bool HasPrimary = false;
+  std::vector<std::string> Primary;
+  bool HasPrimarySelection() const override { return HasPrimary; }
+  void SetPrimaryText(const std::string& t) override { Primary.push_back(t); }
 };
 
 }  // namespace kd
