@@ -25,11 +25,14 @@ bool AreaHoldsClosed(const TKDJumpInfo& a, int32_t X, int32_t Y, int32_t HOffs, 
 
 int32_t TKDControlData::JumpIdAt(int32_t X, int32_t Y) const {
   const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
-  for (const auto& a : JumpList)
-    if (AreaHoldsClosed(*a, X, Y, hOffs, vOffs)) {
-      const TCustomKDFormattedData* data = a->Data != nullptr ? a->Data : this;
-      return data->FirstJumpNo + a->JumpIndex;
+  const auto [first, last] = JumpAreaIndex().RangeAt(Y + vOffs, true);
+  for (int32_t k = first; k < last; ++k) {
+    const TKDJumpInfo& a = *JumpList[k];
+    if (AreaHoldsClosed(a, X, Y, hOffs, vOffs)) {
+      const TCustomKDFormattedData* data = a.Data != nullptr ? a.Data : this;
+      return data->FirstJumpNo + a.JumpIndex;
     }
+  }
   return -1;
 }
 
