@@ -150,6 +150,13 @@ void TKeldocKDData::SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz
   Viewer->UpdateScrollRanges(Width, units, UpdateHorz);
 }
 
+bool TKeldocKDData::VertBarWouldAppear() const {
+  if (!Viewer->VScrollVisible() || !Viewer->HandleAllocated() ||
+      Viewer->ComponentState().Contains(csDesigning))
+    return false;
+  return !ScrollBarShown(Viewer->Host()->GetScrollInfo(sbVertical));
+}
+
 void TKeldocKDData::ScrollToVert(int32_t Y, bool Repaint) {
   // Nothing can be painted while formatting: the view moves without a paint, and the whole
   // client area is painted after the pass.

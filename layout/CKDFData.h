@@ -170,6 +170,9 @@ class TCustomKDFormattedData : public TCustomKDData {
   // Hands over the scrollable area (this may show or hide scroll bars, changing the client
   // size, and may resize the control, which requests a format from inside the pass).
   virtual void SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz);
+  // Whether handing over an area taller than the client shows a vertical scroll bar that is
+  // hidden now (which narrows the client, so the document is laid out again).
+  virtual bool VertBarWouldAppear() const { return false; }
   // Adapts the vertical scroll step to DocumentHeight.
   virtual void AdjustVertUnitSize() {}
   // Origin of this data in the viewer, and the viewer's vertical alignment offset of a short
@@ -326,6 +329,11 @@ class TCustomKDFormattedData : public TCustomKDData {
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
   uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
   mutable TKDJumpIndex jumpIndex_;         // of JumpList (JumpAreaIndex)
+  // The minimal width found by the outer pass of DoFormat, for the inner one.
+  int32_t minWidth_ = 0;
+  bool minWidthKnown_ = false;
+  // The last layout stopped before the end of the document (see DoFormat).
+  bool layoutCut_ = false;
   // While a layout replaces the drawing items, the old plain ones are kept here for reuse
   // instead of being freed and allocated again; emptied when the layout ends.
   bool recycleDrawItems_ = false;

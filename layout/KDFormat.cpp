@@ -60,8 +60,14 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
     R.LeftOffset = ScaleX(GetLeftMargin(), R);
     R.Reserved = ScaleX(GetRightMargin(), R);  // the scaled right margin, read by the widths
 
-    // Widths.
-    const int32_t minW = CalcMinDocumentWidth(*Canvas, R);
+    // Widths. The document does not change between the passes of one call: the second pass
+    // takes the minimal width the first one found.
+    if (Depth == 0) minWidthKnown_ = false;
+    if (!minWidthKnown_) {
+      minWidth_ = CalcMinDocumentWidth(*Canvas, R);
+      minWidthKnown_ = true;
+    }
+    const int32_t minW = minWidth_;
     const int32_t clientText = GetClientWidth() - R.LeftOffset - R.Reserved;
     const int32_t minText = ScaleX(GetMinTextWidth(), R);
     DocumentWidth = std::max(clientText, minW);
@@ -73,8 +79,8 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       TextWidth = (mx > 0 && mx < DocumentWidth) ? mx : DocumentWidth;
     }
 
-    if (ForceFormat || !OnlyResized || TextWidth != oldTextWidth ||
-        DocumentWidth != oldDocumentWidth) {
+    // StopY > 0: the layout may stop once its baseline passes StopY (layoutCut_ tells).
+    const auto layout = [&](int32_t StopY) {
       struct TSpareRelease {  // whatever happens, the spare drawing items go
         TCustomKDFormattedData& Data;
         ~TSpareRelease() {
@@ -86,28 +92,54 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       ClearDrawLines();
       recycleDrawItems_ = false;
       TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
-      formatter.Run();
+      layoutCut_ = formatter.Run(StopY);
       AdjustVertUnitSize();
       UpdateJumpPositions();
-    }
-
-    // Hand the scrollable area to the viewer; this may show or hide scroll bars.
-    const int32_t clientW = GetClientWidth(), clientH = GetClientHeight();
-    formatGuard_ = 1;
-    try {
-      SetScrollArea(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
-    } catch (...) {
+    };
+    // Hands the scrollable area to the viewer; this may show or hide scroll bars. Whether the
+    // client size changed.
+    const auto handOver = [&] {
+      const int32_t clientW = GetClientWidth(), clientH = GetClientHeight();
+      formatGuard_ = 1;
+      try {
+        SetScrollArea(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
+      } catch (...) {
+        formatGuard_ = 0;
+        throw;
+      }
       formatGuard_ = 0;
-      throw;
+      return GetClientWidth() != clientW || GetClientHeight() != clientH;
+    };
+
+    if (Depth == 0) layoutCut_ = false;
+    if (ForceFormat || !OnlyResized || TextWidth != oldTextWidth ||
+        DocumentWidth != oldDocumentWidth || layoutCut_) {
+      // While the vertical scroll bar is hidden, a document clearly taller than the client
+      // shows it, and the pass below lays the document out again for the narrower client: the
+      // first layout stops once the bar is certain (the height it hands over is then only a
+      // lower bound, which shows the bar all the same).
+      int32_t stopY = -1;
+      if (Depth == 0 && VertBarWouldAppear())
+        stopY = static_cast<int32_t>(
+            std::min<int64_t>(2 * int64_t{std::max(GetClientHeight(), 0)} + 100, INT32_MAX / 2));
+      layout(stopY);
     }
-    formatGuard_ = 0;
 
     // A scroll bar appeared or disappeared: once more for the new client size (a pass at depth
     // 2 is refused, so there are never more than two).
-    if (GetClientWidth() != clientW || GetClientHeight() != clientH) {
+    if (handOver()) {
       DocState.Exclude(dsFormatting);
       DoFormat(OnlyResized, ForceFormat, FullFormat, Canvas, Depth + 1);
       DocState.Include(dsFormatting);
+    }
+    // The bar did not change the client after all: the layout is finished for this size.
+    if (layoutCut_ && Depth == 0) {
+      layout(-1);
+      if (handOver()) {
+        DocState.Exclude(dsFormatting);
+        DoFormat(OnlyResized, ForceFormat, FullFormat, Canvas, Depth + 1);
+        DocState.Include(dsFormatting);
+      }
     }
 
     if (Depth == 0) {
@@ -218,7 +250,7 @@ TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanva
   S.FullFormat = FullFormat;
 }
 
-void TKDFormatter::Run() {
+bool TKDFormatter::Run(int32_t StopY) {
   const bool fullFormat = S.FullFormat;
   S = TKDFormatState();
   S.FullFormat = fullFormat;
@@ -240,7 +272,12 @@ void TKDFormatter::Run() {
 
   const int32_t n = Data_.CountItems();
   Data_.DrawItems.Reserve(n);  // at least one drawing item per item
+  bool cut = false;
   for (int32_t i = 0; i < n; ++i) {
+    if (StopY > 0 && S.Y > StopY && Item(i)->IsParagraphStart()) {
+      cut = true;
+      break;
+    }
     TCustomKDItemInfo* item = Item(i);
     Para_ = &ParaOf(i);
     if (item->StyleNo < 0) {
@@ -266,6 +303,7 @@ void TKDFormatter::Run() {
 
   Data_.DocumentHeight = Data_.GetBottomMargin() + S.Y + S.PendingDescent + extra;
   if (n > 0) Data_.DocumentHeight += SY(ParaOf(n - 1).SpaceAfter);
+  return cut;
 }
 
 void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L) {

@@ -57,8 +57,10 @@ class TKDFormatter {
                bool FullFormat);
 
   // Steps 2 to 7 of the layout: the state, the font cache, every item, the last line and the
-  // document height. The caller has cleared the drawing items.
-  void Run();
+  // document height. The caller has cleared the drawing items. With StopY > 0 the layout stops
+  // at the first paragraph that starts with the baseline below StopY, and answers true: the
+  // drawing items and the height then cover the document down to there only.
+  bool Run(int32_t StopY = -1);
 
   TKDFormatState S;
 
