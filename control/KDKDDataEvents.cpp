@@ -10,10 +10,12 @@ namespace kd {
 
 void TKeldocKDData::DoJump(int32_t JumpId) {
   if (Viewer->OnJump) Viewer->OnJump(Viewer, JumpId);
+  if (TKeldocListener* l = Viewer->Listener()) l->JumpClicked(JumpId);
 }
 
 void TKeldocKDData::DoKDMouseMove(int32_t JumpNo) {
   if (Viewer->OnKDMouseMove) Viewer->OnKDMouseMove(Viewer, JumpNo);
+  if (TKeldocListener* l = Viewer->Listener()) l->JumpHovered(JumpNo);
 }
 
 void TKeldocKDData::DoKDMouseDown(TMouseButton Button, TShiftState Shift, int32_t ItemNo, int32_t X,
@@ -36,10 +38,9 @@ void TKeldocKDData::DoKDRightClick(const std::string& ClickedWord, int32_t Style
 }
 
 void TKeldocKDData::DoSelect() {
-  if (!Viewer->OnSelect || !Viewer->HandleAllocated() ||
-      Viewer->ComponentState().Contains(csDestroying))
-    return;
-  Viewer->OnSelect(Viewer);
+  if (!Viewer->HandleAllocated() || Viewer->ComponentState().Contains(csDestroying)) return;
+  if (Viewer->OnSelect) Viewer->OnSelect(Viewer);
+  if (TKeldocListener* l = Viewer->Listener()) l->SelectionChanged();
 }
 
 void TKeldocKDData::DoCopy() {

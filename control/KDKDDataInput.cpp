@@ -9,7 +9,7 @@ TKDReaderOptions TKeldocKDData::GetReaderOptions() const { return Viewer->Reader
 bool TKeldocKDData::EventAssigned(TKDDataEvent Event) const {
   switch (Event) {
     case kddeJump:
-      return static_cast<bool>(Viewer->OnJump);
+      return Viewer->OnJump || Viewer->Listener();
     case kddeKDDblClick:
       return static_cast<bool>(Viewer->OnKDDblClick);
     case kddeKDRightClick:

@@ -73,6 +73,25 @@ void TCustomKeldoc::Notification(TComponent* AComponent, TOperation Operation) {
   TKDScroller::Notification(AComponent, Operation);
 }
 
+int32_t TCustomKeldoc::JumpItemNo(int32_t Id) const {
+  const int32_t index = Id - data_->FirstJumpNo;
+  for (const auto& area : data_->JumpList) {
+    if (area->JumpIndex != index || area->Data == nullptr) continue;
+    const TKDDrawLines& items = area->Data->DrawItems;
+    if (area->DrawItemIndex < 0 || area->DrawItemIndex >= items.Count()) continue;
+    return items[area->DrawItemIndex]->ItemNo;
+  }
+  return -1;
+}
+
+std::string TCustomKeldoc::JumpTarget(int32_t Id) {
+  std::string target = data_->GetURL(Id);
+  if (!target.empty()) return target;
+  const int32_t itemNo = JumpItemNo(Id);
+  if (itemNo < 0 || !Options.Contains(kdoTagsArePChars)) return target;
+  return TagText(data_->ItemAt(itemNo)->Tag);
+}
+
 TColor TCustomKeldoc::EffectiveColor() const {
   if (Color != clNone) return Color;
   if (style_ != nullptr) return style_->Color;

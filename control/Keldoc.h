@@ -89,6 +89,19 @@ using TKDImportPictureEvent =
 using TKDProgressEvent = std::function<void(TCustomKeldoc* Sender, TKDLongOperation Operation,
                                             TKDProgressStage Stage, uint8_t PercentDone)>;
 
+// What a host showing the viewer hears beside the events (a widget turns it into its signals).
+// Each call comes after the matching event, under the same conditions; a listener never takes
+// an event's place. A viewer with a listener treats jumps as handled even without OnJump.
+class TKeldocListener {
+ public:
+  virtual void JumpClicked(int32_t Id) = 0;  // after OnJump
+  virtual void JumpHovered(int32_t Id) = 0;  // after OnKDMouseMove; -1 off every jump
+  virtual void SelectionChanged() = 0;       // after OnSelect
+
+ protected:
+  ~TKeldocListener() = default;
+};
+
 // The version text and the address the design text shows (settings of the build).
 extern const char* const KDVersionText;
 extern const char* const KDSiteAddress;
@@ -121,6 +134,17 @@ class TCustomKeldoc : public TKDScroller {
   // Selects the whole document, from the first item's first position to the last item's last
   // (OnSelect). Nothing without drawing items.
   void SelectAll();
+
+  // The item of jump Id (FirstJumpNo + its jump index) in the formatted document, -1 when no
+  // area of the formatting belongs to it.
+  int32_t JumpItemNo(int32_t Id) const;
+  // The address of jump Id: what OnURLNeeded answers, else the jump item's tag text when tags
+  // are texts (kdoTagsArePChars); "" when neither gives one.
+  std::string JumpTarget(int32_t Id);
+
+  // The host listener (not owned; nullptr for none). The host clears it before it goes.
+  TKeldocListener* Listener() const { return listener_; }
+  void SetListener(TKeldocListener* Value) { listener_ = Value; }
 
   // The colour painted behind the document: Color, else the style sheet's Color, else the
   // platform's window colour.
@@ -299,8 +323,9 @@ class TCustomKeldoc : public TKDScroller {
   std::unique_ptr<TKDBackground> background_;
   std::unique_ptr<std::vector<std::string>> docProperties_;
   std::unique_ptr<TKDRTFReaderProperties> rtfReadProperties_;
-  mutable TPicture backgroundPicture_;  // a copy of the bitmap made by BackgroundPicture
-  TKDStyle* style_ = nullptr;           // not owned
+  mutable TPicture backgroundPicture_;   // a copy of the bitmap made by BackgroundPicture
+  TKDStyle* style_ = nullptr;            // not owned
+  TKeldocListener* listener_ = nullptr;  // not owned
 };
 
 // The viewer as placed in windows: TCustomKeldoc with its properties published.

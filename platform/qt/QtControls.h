@@ -81,6 +81,11 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   void ControlDetached() override;
 
  protected:
+  // A host without a control yet; AttachControl gives it one (once). For widgets that create
+  // the control they show after their own base is built.
+  explicit TQtWindowHost(QWidget* parent);
+  void AttachControl(TWinControl& control);
+
   bool event(QEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;

@@ -24,9 +24,17 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 
 }  // namespace
 
-TQtWindowHost::TQtWindowHost(TWinControl& control, QWidget* parent)
-    : QAbstractScrollArea(parent), control_(&control) {
-  setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+TQtWindowHost::TQtWindowHost(TWinControl& control, QWidget* parent) : TQtWindowHost(parent) {
+  if (parent) {
+    setGeometry(control.Left(), control.Top(), std::max(0, control.Width()),
+                std::max(0, control.Height()));
+  } else if (control.Width() > 0 && control.Height() > 0) {
+    resize(control.Width(), control.Height());
+  }
+  AttachControl(control);
+}
+
+TQtWindowHost::TQtWindowHost(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
@@ -41,11 +49,11 @@ TQtWindowHost::TQtWindowHost(TWinControl& control, QWidget* parent)
             [this, kind](int action) { BarAction(kind, action); });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, kind] { BarReleased(kind); });
   }
-  if (parent) {
-    FollowBounds();
-  } else if (control.Width() > 0 && control.Height() > 0) {
-    resize(control.Width(), control.Height());
-  }
+}
+
+void TQtWindowHost::AttachControl(TWinControl& control) {
+  control_ = &control;
+  setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
   deliveredSize_ = ClientSize();
   control.AttachHost(this);
 }
