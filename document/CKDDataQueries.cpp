@@ -1,7 +1,7 @@
 // TCustomKDData: queries by item number, walking lines and paragraphs, the settings answered by
 // a document without a control, and the requests that only a control's document handles.
 #include "document/CKDData.h"
-#include "layout/KDUtf8.h"
+#include "document/KDUtf8.h"
 #include "style/KDStyle.h"
 
 namespace kd {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "document/KDItemBase.h"
+#include "document/KDUtf8.h"
 #include "layout/CKDFData.h"
 #include "layout/KDClusters.h"
 #include "layout/KDMeasure.h"
-#include "layout/KDUtf8.h"
 #include "style/KDStyle.h"
 
 namespace kd {

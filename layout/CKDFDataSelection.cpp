@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "document/KDItemBase.h"
+#include "document/KDUtf8.h"
 #include "layout/CKDFData.h"
 #include "layout/KDClusters.h"
-#include "layout/KDUtf8.h"
 #include "style/KDStyle.h"
 
 namespace kd {

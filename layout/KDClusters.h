@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "layout/KDUtf8.h"
+#include "document/KDUtf8.h"
 #include "platform/KDTextBreaks.h"
 
 namespace kd::clusters {

@@ -6,8 +6,8 @@
 // code point covers a range of characters (two units for a surrogate pair).
 #include <cstdlib>
 
+#include "document/KDUtf8.h"
 #include "layout/KDMeasure.h"
-#include "layout/KDUtf8.h"
 
 namespace kd {
 

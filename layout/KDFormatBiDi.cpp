@@ -2,8 +2,8 @@
 // the list and get the Left values of their visual order.
 #include <vector>
 
+#include "document/KDUtf8.h"
 #include "layout/KDFormatter.h"
-#include "layout/KDUtf8.h"
 
 namespace kd {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "document/KDUtf8.h"
 #include "layout/KDClusters.h"
 #include "layout/KDFormatter.h"
 #include "layout/KDLineBreaks.h"
 #include "layout/KDMeasure.h"
-#include "layout/KDUtf8.h"
 
 namespace kd {
 

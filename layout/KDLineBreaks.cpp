@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "layout/KDUtf8.h"
+#include "document/KDUtf8.h"
 #include "platform/KDTextBreaks.h"
 
 namespace kd {

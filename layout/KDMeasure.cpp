@@ -4,7 +4,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "layout/KDUtf8.h"
+#include "document/KDUtf8.h"
 #include "style/KDStyle.h"
 
 namespace kd {

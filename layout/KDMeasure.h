@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/KDUtf8.h"
 #include "layout/KDClusters.h"
-#include "layout/KDUtf8.h"
 #include "platform/KDGraphics.h"
 
 namespace kd {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "document/KDUtf8.h"
 #include "layout/KDMeasure.h"
-#include "layout/KDUtf8.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
 #include "tests/layout/FormatFixture.h"

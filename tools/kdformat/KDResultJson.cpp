@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "document/KDUtf8.h"
 #include "layout/CKDFData.h"
-#include "layout/KDUtf8.h"
 #include "tools/kdformat/KDDescription.h"
 
 namespace kd {
