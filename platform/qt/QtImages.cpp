@@ -57,7 +57,39 @@ void FromQImage(const QImage& img, TBitmap& bmp) {
 
 namespace {
 
+// Qt's image plugins log why a file cannot be read (the JPEG plugin's "Not a JPEG file: ...") on
+// the categories qt.gui.imageio.* before they fail. The failure reaches the caller as an
+// exception with its own message, so while decoding those lines are dropped; every other
+// message goes to the handler that was installed before.
+class TQuietImageDecoding {
+ public:
+  TQuietImageDecoding() { previous_ = qInstallMessageHandler(&Filter); }
+  ~TQuietImageDecoding() { qInstallMessageHandler(previous_); }
+  TQuietImageDecoding(const TQuietImageDecoding&) = delete;
+  TQuietImageDecoding& operator=(const TQuietImageDecoding&) = delete;
+
+ private:
+  static void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category != nullptr && std::strncmp(context.category, "qt.gui.imageio", 14) == 0)
+      return;
+    if (previous_ != nullptr)
+      previous_(type, context, message);
+    else
+      qt_message_output(type, context, message);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+// libpng itself writes "libpng error: Not a PNG file" to standard error when the PNG plugin
+// hands it data without the PNG signature; such data is refused before it gets there.
+bool HasPngSignature(const std::string& data) {
+  static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+  return data.compare(0, sizeof signature - 1, signature) == 0;
+}
+
 bool Decode(const std::string& data, const char* format, TBitmap& out) {
+  if (std::strcmp(format, "png") == 0 && !HasPngSignature(data)) return false;
+  const TQuietImageDecoding quiet;
   QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);

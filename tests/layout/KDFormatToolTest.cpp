@@ -80,6 +80,20 @@ TEST(KDFormatToolTest, BadDescriptionsAreReportedWithTheirPlace) {
   std::remove(err.c_str());
 }
 
+// A picture file that holds no PNG is reported by the tool's message alone (the PNG library
+// printed "libpng error: Not a PNG file" before it).
+TEST(KDFormatToolTest, AnUnreadablePictureGetsOneMessage) {
+  const std::string picture = TempPath("junk.png"), file = TempPath("junk.kdd"),
+                    err = TempPath("junk.err");
+  std::ofstream(picture, std::ios::binary) << "no picture in here";
+  std::ofstream(file, std::ios::binary) << "picture \"" << picture << "\"\n";
+  EXPECT_EQ(RunTool({"--metrics", "fixed", file}, err), 2);
+  const std::string message = ReadFile(err);
+  EXPECT_NE(message.find(file + ":1:9: picture"), std::string::npos) << message;
+  EXPECT_EQ(message.find("libpng"), std::string::npos) << message;
+  for (const std::string& f : {picture, file, err}) std::remove(f.c_str());
+}
+
 TEST(KDFormatToolTest, BadArgumentsExitWithTwo) {
   const std::string err = TempPath("args.err");
   EXPECT_EQ(RunTool({"--metrics", "exact", "x.kdd"}, err), 2);

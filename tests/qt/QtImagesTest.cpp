@@ -4,10 +4,14 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/qt/QtCanvas.h"
 
@@ -62,15 +66,65 @@ TEST(QtImagesTest, CodecRoundTrips) {
   }
 }
 
+// What reaches the message handler, while a test listens.
+std::vector<std::string> LoggedMessages;
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  LoggedMessages.push_back(message.toStdString());
+}
+
+// What is written to file descriptor 2 between Start and Stop (libraries below Qt write there).
+class TStderrCapture {
+ public:
+  void Start() {
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    saved_ = dup(2);
+    dup2(fileno(file_), 2);
+  }
+  std::string Stop() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file_);
+    return text;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
+
+// Rejected quietly: the exception is the only report. The codecs' complaints (the JPEG
+// plugin's "Not a JPEG file") stay off the log, the program's handler is back after, and data
+// that is no PNG at all never reaches libpng, which would write "libpng error: Not a PNG file"
+// to standard error. (libpng still writes its own line for data that starts as a PNG and
+// breaks off: Qt leaves libpng's error output as it is.)
 TEST(QtImagesTest, UnreadableDataIsRejected) {
   qt::InitForTests();
+  LoggedMessages.clear();
+  const QtMessageHandler before = qInstallMessageHandler(&RecordMessage);
   for (const char* cls : {"TPngImage", "TJPEGImage", "TIcon"}) {
-    SCOPED_TRACE(cls);
-    auto image = CreateGraphic(cls);
-    std::istringstream junk(std::string("\x89PNG\r\n\x1a\n garbage", 17));
-    EXPECT_THROW(image->LoadFromStream(junk), EInvalidGraphic);
-    EXPECT_TRUE(image->Empty());
+    for (const std::string& bytes :
+         {std::string("\x89PNG\r\n\x1a\n garbage", 17), std::string("not an image at all")}) {
+      SCOPED_TRACE(std::string(cls) + " from \"" + bytes + "\"");
+      auto image = CreateGraphic(cls);
+      std::istringstream junk(bytes);
+      TStderrCapture capture;
+      capture.Start();
+      EXPECT_THROW(image->LoadFromStream(junk), EInvalidGraphic);
+      const std::string written = capture.Stop();
+      EXPECT_TRUE(image->Empty());
+      if (bytes[0] != '\x89') {
+        EXPECT_EQ(written, "");
+      }
+    }
   }
+  qWarning("after decoding");
+  qInstallMessageHandler(before);
+  EXPECT_EQ(LoggedMessages, std::vector<std::string>{"after decoding"});
 }
 
 // A PNG file's own alpha blends over what is below; a bitmap (whose fourth byte is no alpha)
