@@ -12,18 +12,22 @@ namespace kd {
 
 namespace {
 
-// A JSON string: valid UTF-8 passes through, other bytes are written as the Latin-1 character
-// of that number.
+// A JSON string: well-formed UTF-8 passes through; every other byte becomes U+FFFD, the
+// replacement character the viewer's canvas and the clipboard show for it.
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
   const std::string_view v(s);
   for (int32_t i = 0; i < static_cast<int32_t>(s.size());) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const int32_t len = utf8::CharLength(v, i);
-    const bool wellFormed = c < 0x80 || (len > 1 && len == utf8::SequenceLength(c));
-    if (c >= 0x80 && wellFormed) {
-      out.append(s, i, len);
-      i += len;
+    if (c >= 0x80) {
+      const int32_t len = utf8::CharLength(v, i);
+      if (utf8::IsWellFormed(v, i, len)) {
+        out.append(s, i, len);
+        i += len;
+      } else {
+        utf8::Append(0xFFFD, out);
+        ++i;
+      }
       continue;
     }
     char buf[8];
@@ -41,7 +45,7 @@ std::string JsonString(const std::string& s) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20 || c >= 0x80) {
+        if (c < 0x20) {
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
           out += buf;
         } else {
