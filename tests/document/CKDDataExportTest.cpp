@@ -48,6 +48,9 @@ struct ExportCase {
   std::string want;
 };
 
+// Failures and test lists show the case by its name.
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
 class Export : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(Export, Selection) {

@@ -34,6 +34,9 @@ struct AddCase {
   TKDItemFlags wantFlags;
 };
 
+// Failures and test lists show the case by its name.
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
 class AddRules : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(AddRules, FlagsAndParagraph) {
