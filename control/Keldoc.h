@@ -21,6 +21,7 @@
 #include "control/KDKDData.h"
 #include "control/KDScroll.h"
 #include "control/KDViewerTypes.h"
+#include "document/KDFind.h"
 #include "document/KDOptions.h"
 #include "render/KDBack.h"
 
@@ -134,6 +135,10 @@ class TCustomKeldoc : public TKDScroller {
   // Selects the whole document, from the first item's first position to the last item's last
   // (OnSelect). Nothing without drawing items.
   void SelectAll();
+  // Finds Text (document/KDFind.h) forward from the end of the selection, or backward from its
+  // start, or from the top (the end) without a selection; selects the match (OnSelect) and
+  // scrolls it into view. False, with the selection unchanged, when there is none.
+  bool Find(const std::string& Text, TKDSearchOptions Options = {});
 
   // The item of jump Id (FirstJumpNo + its jump index) in the formatted document, -1 when no
   // area of the formatting belongs to it.

@@ -1,5 +1,6 @@
 // The viewer's reader conveniences (ReaderOptions): selecting everything, the standard context
 // menu, the primary selection after a pointer selection, and the sideways wheel.
+#include <algorithm>
 #include <cmath>
 
 #include "control/Keldoc.h"
@@ -91,6 +92,29 @@ bool TCustomKeldoc::WMMouseWheel(int32_t Notches, TShiftState Shift, TPoint P) {
   }
   if (sideways) return ScrollSideways(Notches);
   return false;
+}
+
+bool TCustomKeldoc::Find(const std::string& Text, TKDSearchOptions Options) {
+  if (data_->DrawItems.Count() == 0) return false;
+  int32_t s = -1, e = -1, so = 0, eo = 0;
+  data_->GetSelItemBounds(true, s, e, so, eo);
+  const bool backward = Options.Contains(kdsoBackward);
+  const int32_t fromItem = backward ? s : e, fromOffset = backward ? so : eo;
+  TKDTextRange r;
+  if (!FindText(*data_, Text, Options, s >= 0 ? fromItem : -1, fromOffset, r)) return false;
+  data_->SetSelItemBounds(r.StartItemNo, r.StartOffset, r.EndItemNo, r.EndOffset);
+  // Into view: from the top of the drawing item of the start to the bottom of that of the end.
+  int32_t d1 = -1, o1 = 0, d2 = -1, o2 = 0;
+  data_->ItemToDrawItemPos(r.StartItemNo, r.StartOffset, d1, o1);
+  data_->ItemToDrawItemPos(r.EndItemNo, r.EndOffset, d2, o2);
+  if (d1 >= 0 && d2 >= 0) {
+    const TKDDrawLineInfo& a = *data_->DrawItems[d1];
+    const TKDDrawLineInfo& b = *data_->DrawItems[d2];
+    const int32_t top = std::min(a.Top, b.Top),
+                  bottom = std::max(a.Top + a.Height, b.Top + b.Height);
+    data_->ShowRectangle(a.Left, top, a.Width, bottom - top);
+  }
+  return true;
 }
 
 }  // namespace kd

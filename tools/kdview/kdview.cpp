@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "style/KDStyle.h"
 #include "tools/kdformat/KDDescription.h"
 #include "tools/kdformat/KDPaintView.h"
+#include "tools/kdview/KDViewReader.h"
 
 namespace {
 
@@ -153,15 +155,23 @@ int main(int argc, char** argv) {
   const int32_t width = args.Width > 0 ? args.Width : viewer->KDData().View.ClientWidth;
   const int32_t height = args.Height > 0 ? args.Height : viewer->KDData().View.ClientHeight;
   viewer->SetBounds(0, 0, std::max(width, 1), std::max(height, 1));
-  auto host = std::make_unique<kd::qt::TQtWindowHost>(*viewer);
-  host->setWindowTitle(QString::fromStdString("kdview - " + args.Description));
+  // The window: the viewer, with the find bar under it when it is shown.
+  auto window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* host = new kd::qt::TQtWindowHost(*viewer, window.get());
+  layout->addWidget(host, 1);
+  kdview::AddFindBar(*window, *layout, *viewer, *host);
+  window->setWindowTitle(QString::fromStdString("kdview - " + args.Description));
   // The viewer's border is drawn around the client area.
   const int frame = 2 * host->frameWidth();
-  host->resize(width + frame, height + frame);
+  window->resize(width + frame, height + frame);
   viewer->SetStyle(&style);
   viewer->FormatDocument();
   viewer->ScrollVertTo(args.ScrollY / viewer->VertUnitSize);
-  host->show();
+  window->show();
+  host->setFocus();
 
   int status = 0;
   if (!args.Screenshot.empty()) {
@@ -176,8 +186,8 @@ int main(int argc, char** argv) {
     });
   }
   const int loop = app.exec();
-  // The window goes before the viewer it shows.
-  host.reset();
+  // The window (and the viewer's window host in it) goes before the viewer it shows.
+  window.reset();
   viewer.reset();
   return status != 0 ? status : loop;
 }
