@@ -44,6 +44,7 @@ void AddFindBar(QWidget& window, QVBoxLayout& layout, kd::TKeldoc& viewer, QWidg
   auto* field = new TFindField(bar);
   field->setObjectName("findField");
   field->setClearButtonEnabled(true);
+  field->setMinimumWidth(180);
   auto* previous = new QPushButton("Previous", bar);
   auto* next = new QPushButton("Next", bar);
   auto* matchCase = new QCheckBox("Match case", bar);
