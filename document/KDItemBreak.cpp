@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "document/CKDData.h"
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "document/KDItemPicture.h"
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 
 namespace kd {
 

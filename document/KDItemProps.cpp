@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "document/KDItemBase.h"
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 
 namespace kd {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "document/CKDData.h"
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 #include "layout/CKDFData.h"
 #include "style/KDStyle.h"
 

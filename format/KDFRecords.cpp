@@ -6,7 +6,7 @@
 
 #include "document/CKDData.h"
 #include "document/KDItem.h"
-#include "format/KDFMisc.h"
+#include "format/KDFRecord.h"
 #include "style/KDStyle.h"
 
 namespace kd {

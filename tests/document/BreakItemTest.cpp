@@ -8,7 +8,7 @@
 
 #include "document/CKDData.h"
 #include "document/KDItem.h"
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 #include "platform/qt/QtCanvas.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"

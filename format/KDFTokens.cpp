@@ -1,10 +1,13 @@
 // KDF encoders and readers: lines, numbers, texts, property lines and picture data blocks.
-#include "format/KDFMisc.h"
+#include "format/KDFTokens.h"
 
 #include <climits>
 #include <istream>
 #include <ostream>
 #include <sstream>
+
+#include "document/KDItemBase.h"
+#include "platform/KDGraphics.h"
 
 namespace kd {
 
