@@ -179,7 +179,7 @@ class TKDControlData : public TCustomKDFormattedData {
                           std::string& Location);
   virtual std::unique_ptr<TGraphic> ImportPicture(const std::string& Location, int32_t Width,
                                                   int32_t Height);
-  virtual void DoProgress(TKDLongOperation Operation, TKDProgressStage Stage, uint8_t PercentDone);
+  void DoProgress(TKDLongOperation Operation, TKDProgressStage Stage, uint8_t PercentDone) override;
   virtual void ControlAction(TKDControlAction Action, int32_t ItemNo, TControl*& Control);
   virtual void AddStyle(TCustomKDInfo* StyleInfo) { (void)StyleInfo; }
   // The document property list of the control; nullptr for a data without one.

@@ -52,10 +52,6 @@ using TCheckpointData = const TKDCPInfo*;
 enum TKDRTFSaveArea { kdrtfsaColorTable, kdrtfsaFontTable, kdrtfsaStyleSheet, kdrtfsaDocument };
 enum TKDHTMLSaveArea { kdhtmlsaTitle, kdhtmlsaHead, kdhtmlsaBodyStart, kdhtmlsaBodyEnd };
 
-// Long operations that report their progress, and the stages of the report.
-enum TKDLongOperation { kdloLoading, kdloSaving, kdloFormatting };
-enum TKDProgressStage { kdpsStarting, kdpsRunning, kdpsEnding };
-
 // What the document data asks the application to do with an embedded control.
 enum TKDControlAction { kdcaAfterInsert, kdcaBeforeRemove, kdcaRemoved };
 

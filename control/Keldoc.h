@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,19 @@ class TCustomKeldoc : public TKDScroller {
   // The host listener (not owned; nullptr for none). The host clears it before it goes.
   TKeldocListener* Listener() const { return listener_; }
   void SetListener(TKeldocListener* Value) { listener_ = Value; }
+
+  // --- Documents in files (control/KeldocFiles.cpp) ----------------------------------------
+
+  // Writes the document, or the selection, as a KDF document (format/KDFDocument.h). Progress
+  // is reported through OnProgress (kdloSaving). Raises EStreamError when writing fails.
+  void SaveKDF(std::ostream& Stream, bool SelectionOnly = false);
+  void SaveKDFFile(const std::string& Path, bool SelectionOnly = false);
+  // Reads a KDF document, replacing the document (and, from its style block, the style sheet's
+  // styles) or appended at its end, then formats it. Progress through OnProgress (kdloLoading).
+  // A document that does not read raises EKDFDocumentError ("line N: reason") and leaves the
+  // viewer as it was.
+  void LoadKDF(std::istream& Stream, bool Append = false);
+  void LoadKDFFile(const std::string& Path, bool Append = false);
 
   // The colour painted behind the document: Color, else the style sheet's Color, else the
   // platform's window colour.

@@ -66,6 +66,10 @@ class TKDItemList {
   std::vector<TCustomKDItemInfo*> items_;
 };
 
+// Long operations that report their progress, and the stages of the report.
+enum TKDLongOperation { kdloLoading, kdloSaving, kdloFormatting };
+enum TKDProgressStage { kdpsStarting, kdpsRunning, kdpsEnding };
+
 // Process-wide: plain-text export writes a form feed before an item with kdifStartsNewPage.
 // False; nothing in this system sets it.
 extern bool TextExportFormFeeds;
@@ -197,6 +201,11 @@ class TCustomKDData {
   // file name) and tag (the control's OnKDFPictureNeeded); none when nobody supplies one.
   virtual std::unique_ptr<TGraphic> KDFPictureNeeded(const std::string& Name, int32_t Tag) {
     return (void)Name, (void)Tag, nullptr;
+  }
+  // Progress of a long operation (document loading and saving); the control's document raises
+  // the viewer's OnProgress. Nothing happens for a document without a control.
+  virtual void DoProgress(TKDLongOperation Operation, TKDProgressStage Stage, uint8_t PercentDone) {
+    (void)Operation, (void)Stage, (void)PercentDone;
   }
   // An item that owns an embedded control is going away.
   virtual void ControlRemoving(TCustomKDItemInfo* Item);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -71,13 +72,34 @@ bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Heade
 // kind by the registry's class; none for text styles and unknown kinds.
 std::unique_ptr<TCustomKDItemInfo> CreateKDFItem(int32_t StyleNo, TCustomKDData* Data);
 
-// Reads the record at the stream position: its header, the kind's tail and every line the
-// header announces (a raw block where the item asks for one), each handed to the item's
-// ParseKDFLine, then AfterCreateOrLoad(kdlfKDF). Returns the item (ParaNo, ItemFlags and Tag
-// from the header) with Name set to the record's name; none when the record is bad: a
-// header line that does not read, a kind CreateKDFItem cannot make, a tail or a line the item
-// refuses, a record that ends early, or an error raised while reading. Warnings go to Data's
-// KDF warnings byte.
+// What made a record unreadable: the reason, and the line of the record it concerns (0 the
+// header, n the n-th line after it; a raw block counts as one line).
+struct TKDFRecordProblem {
+  int32_t Line = 0;
+  std::string Reason;
+};
+
+// Sees line LineNo (from 0 after the header) of Item's record before the item parses it; a
+// non-empty result refuses the line with that reason.
+using TKDFLineCheck = std::function<std::string(const TCustomKDItemInfo& Item, int32_t LineNo,
+                                                const std::string& Line)>;
+
+// Reads the rest of a record whose header has been read (Header; Tail the text after its six
+// fields): makes the item of Header's kind, hands it the tail and every line the header
+// announces (a raw block where the item asks for one) through its own parsing operations, then
+// AfterCreateOrLoad(kdlfKDF). Returns the item (ParaNo, ItemFlags and Tag from the header) with
+// Name set to the record's name; none when the record is bad: a kind CreateKDFItem cannot make,
+// a tail or a line the item (or Check) refuses, a record that ends early, or an error raised
+// while reading; then Problem (when given) says why. Header's tag text, if any, goes to the item
+// or is freed. Warnings go to Data's KDF warnings byte.
+std::unique_ptr<TCustomKDItemInfo> ReadKDFRecordBody(std::istream& Stream, TCustomKDData* Data,
+                                                     const TKDFRecordHeader& Header,
+                                                     const char* Tail, std::string& Name, bool Wide,
+                                                     TKDFRecordProblem* Problem,
+                                                     const TKDFLineCheck& Check = {});
+
+// Reads the record at the stream position: its header line, then ReadKDFRecordBody. None when
+// the header line does not read or the body is bad.
 std::unique_ptr<TCustomKDItemInfo> ReadKDFRecord(std::istream& Stream, TCustomKDData* Data,
                                                  std::string& Name, bool Wide = false);
 

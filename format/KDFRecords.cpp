@@ -145,6 +145,79 @@ std::unique_ptr<TCustomKDItemInfo> CreateKDFItem(int32_t StyleNo, TCustomKDData*
   }
 }
 
+namespace {
+
+// Why Item refused line LineNo of its record.
+std::string RefusedLineReason(const TCustomKDItemInfo& Item, const TKDFRecordHeader& Header,
+                              int32_t LineNo) {
+  if (dynamic_cast<const TKDGraphicItemInfo*>(&Item) && Header.SaveType != kdfstNoData) {
+    if (Header.LineCount < 3)
+      return "a picture record with picture data has at least 3 lines (name, class, data)";
+    if (LineNo == 1) return "unknown picture class";
+    if (LineNo == Header.LineCount - 1)
+      return "the picture data is not hexadecimal text (an even number of digits)";
+  }
+  return "the item does not accept this line";
+}
+
+}  // namespace
+
+std::unique_ptr<TCustomKDItemInfo> ReadKDFRecordBody(std::istream& Stream, TCustomKDData* Data,
+                                                     const TKDFRecordHeader& Header,
+                                                     const char* Tail, std::string& Name, bool Wide,
+                                                     TKDFRecordProblem* Problem,
+                                                     const TKDFLineCheck& Check) {
+  TagTextGuard guard;
+  guard.Tag = Header.Tag;
+  guard.IsText = TagsAreTexts(Data);
+  auto fail = [Problem](int32_t line, std::string reason) -> std::unique_ptr<TCustomKDItemInfo> {
+    if (Problem) *Problem = {line, std::move(reason)};
+    return nullptr;
+  };
+
+  std::unique_ptr<TCustomKDItemInfo> item = CreateKDFItem(Header.StyleNo, Data);
+  if (!item)
+    return fail(
+        0, "unknown item kind " + IntToKDF(Header.StyleNo) + " (no class is registered for it)");
+  item->ParaNo = Header.ParaNo;
+  item->ItemFlags = Header.Flags;
+  item->Tag = Header.Tag;  // the picture request reads it while the lines are parsed
+
+  int32_t lineNo = 0;
+  try {
+    const char* p = Tail;
+    if (!item->ParseKDFHeaderTail(p, Data))
+      return fail(0, "the kind's fields at the end of the header do not read");
+    std::string name, line;
+    int32_t readState = 0;
+    bool nextIsRawBlock = false;
+    for (; lineNo < Header.LineCount; ++lineNo) {
+      if (nextIsRawBlock) {
+        if (!ReadRawBlock(Stream, line))
+          return fail(lineNo + 1, "the raw picture block runs past the end of the document");
+        nextIsRawBlock = false;
+      } else if (!ReadKDFLine(Stream, line)) {
+        return fail(0, "the record announces " + IntToKDF(Header.LineCount) +
+                           " lines after its header, but the document ends after " +
+                           IntToKDF(lineNo));
+      }
+      if (Check) {
+        std::string reason = Check(*item, lineNo, line);
+        if (!reason.empty()) return fail(lineNo + 1, std::move(reason));
+      }
+      if (!item->ParseKDFLine(line, Data, Header.SaveType, lineNo, Header.LineCount, name,
+                              readState, nextIsRawBlock, Wide))
+        return fail(lineNo + 1, RefusedLineReason(*item, Header, lineNo));
+    }
+    item->AfterCreateOrLoad(kdlfKDF);
+    Name = std::move(name);
+  } catch (const std::exception& e) {
+    return fail(lineNo < Header.LineCount ? lineNo + 1 : 0, e.what());
+  }
+  guard.Release();
+  return item;
+}
+
 std::unique_ptr<TCustomKDItemInfo> ReadKDFRecord(std::istream& Stream, TCustomKDData* Data,
                                                  std::string& Name, bool Wide) {
   std::string line;
@@ -152,39 +225,7 @@ std::unique_ptr<TCustomKDItemInfo> ReadKDFRecord(std::istream& Stream, TCustomKD
   const char* p = line.c_str();
   TKDFRecordHeader header;
   if (!ParseKDFHeader(p, Data, header)) return nullptr;
-  TagTextGuard guard;
-  guard.Tag = header.Tag;
-  guard.IsText = TagsAreTexts(Data);
-
-  std::unique_ptr<TCustomKDItemInfo> item = CreateKDFItem(header.StyleNo, Data);
-  if (!item) return nullptr;
-  item->ParaNo = header.ParaNo;
-  item->ItemFlags = header.Flags;
-  item->Tag = header.Tag;  // the picture request reads it while the lines are parsed
-
-  try {
-    if (!item->ParseKDFHeaderTail(p, Data)) return nullptr;
-    std::string name;
-    int32_t readState = 0;
-    bool nextIsRawBlock = false;
-    for (int32_t lineNo = 0; lineNo < header.LineCount; ++lineNo) {
-      if (nextIsRawBlock) {
-        if (!ReadRawBlock(Stream, line)) return nullptr;
-        nextIsRawBlock = false;
-      } else if (!ReadKDFLine(Stream, line)) {
-        return nullptr;
-      }
-      if (!item->ParseKDFLine(line, Data, header.SaveType, lineNo, header.LineCount, name,
-                              readState, nextIsRawBlock, Wide))
-        return nullptr;
-    }
-    item->AfterCreateOrLoad(kdlfKDF);
-    Name = std::move(name);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  guard.Release();
-  return item;
+  return ReadKDFRecordBody(Stream, Data, header, p, Name, Wide, nullptr);
 }
 
 }  // namespace kd
