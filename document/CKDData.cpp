@@ -100,10 +100,8 @@ void TCustomKDData::ReleaseItem(TCustomKDItemInfo* Item) {
     FreeCheckpoint(cp);
     --CheckpointCount;
   }
-  if (GetOptions().Contains(kdoTagsArePChars)) {
-    FreeTagText(Item->Tag);
-    Item->Tag = 0;
-  }
+  FreeTagText(Item->Tag);
+  Item->Tag = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -120,7 +118,7 @@ void TCustomKDData::UnlinkCheckpoint(TKDCPInfo* CP) {
 }
 
 void TCustomKDData::FreeCheckpoint(TKDCPInfo* CP) {
-  if (GetOptions().Contains(kdoTagsArePChars)) FreeTagText(CP->Tag);
+  FreeTagText(CP->Tag);
   delete CP;
 }
 
@@ -160,7 +158,7 @@ void TCustomKDData::Add(std::string& Text, std::unique_ptr<TCustomKDItemInfo> It
     std::unique_ptr<TKDCPInfo> record(carried);
     if (PendingCheckpoint) {
       // The pending checkpoint stays; the carried tag text is not taken over.
-      if (GetOptions().Contains(kdoTagsArePChars)) FreeTagText(record->Tag);
+      FreeTagText(record->Tag);
     } else {
       SetPendingCheckpoint(record->Name, record->RaiseEvent, record->Tag);
     }
@@ -193,7 +191,8 @@ void TCustomKDData::Add(std::string& Text, std::unique_ptr<TCustomKDItemInfo> It
       UnlinkCheckpoint(cp);
       PendingCheckpoint = cp;
     }
-    if (GetOptions().Contains(kdoTagsArePChars)) FreeTagText(item->Tag);
+    FreeTagText(item->Tag);
+    item->Tag = 0;
     throw;
   }
   Item.release();

@@ -33,7 +33,7 @@ struct TKDCPInfo {
   bool RaiseEvent = false;
   TCustomKDItemInfo* Item = nullptr;
   int32_t ItemNo = -1;
-  TKDTag Tag = 0;  // an owned tag text when the control option kdoTagsArePChars is set
+  TKDTag Tag = 0;  // an owned tag text (MakeTagText) when kdoTagsArePChars is set
 };
 
 // The ordered item references of a document (index = ItemNo, from 0). The text of an entry is
@@ -219,12 +219,12 @@ class TCustomKDData {
   // Frees item ItemNo: kdiaDestroying, the embedded-control notice, then ReleaseItem. Derived
   // documents add their own clean-up before ReleaseItem. Does not remove the list entry.
   virtual void FreeItem(int32_t ItemNo, bool Clearing);
-  // Removes Item's checkpoint from the chain, frees its tag text (kdoTagsArePChars) and
+  // Removes Item's checkpoint from the chain, frees its tag text (when its tag is one) and
   // destroys it.
   void ReleaseItem(TCustomKDItemInfo* Item);
   // Unlinks a checkpoint from the chain (fixing the ends and neighbours) and clears its Item.
   void UnlinkCheckpoint(TKDCPInfo* CP);
-  // Frees a checkpoint record (and its tag text with kdoTagsArePChars).
+  // Frees a checkpoint record (and its tag text when its tag is one).
   void FreeCheckpoint(TKDCPInfo* CP);
   // Whether the items belong to another document; never in this system.
   virtual bool SharesItems() const { return false; }

@@ -3,7 +3,9 @@
 #include "document/KDItemBase.h"
 
 #include <cstring>
+#include <mutex>
 #include <ostream>
+#include <unordered_set>
 #include <vector>
 
 #include "document/CKDData.h"
@@ -14,15 +16,49 @@ namespace kd {
 // ---------------------------------------------------------------------------
 // Tag texts.
 
+namespace {
+
+// The live tag texts: made by MakeTagText and not yet freed.
+struct TTagTexts {
+  std::mutex Lock;
+  std::unordered_set<TKDTag> Live;
+};
+
+TTagTexts& TagTexts() {
+  static TTagTexts texts;
+  return texts;
+}
+
+}  // namespace
+
 TKDTag MakeTagText(const std::string& Text) {
   char* p = new char[Text.size() + 1];
   std::memcpy(p, Text.c_str(), Text.size() + 1);
-  return reinterpret_cast<TKDTag>(p);
+  const auto tag = reinterpret_cast<TKDTag>(p);
+  TTagTexts& texts = TagTexts();
+  const std::lock_guard<std::mutex> hold(texts.Lock);
+  texts.Live.insert(tag);
+  return tag;
 }
 
-void FreeTagText(TKDTag Tag) { delete[] reinterpret_cast<char*>(Tag); }
+void FreeTagText(TKDTag Tag) {
+  if (Tag == 0) return;
+  TTagTexts& texts = TagTexts();
+  {
+    const std::lock_guard<std::mutex> hold(texts.Lock);
+    if (texts.Live.erase(Tag) == 0) return;
+  }
+  delete[] reinterpret_cast<char*>(Tag);
+}
 
-const char* TagText(TKDTag Tag) { return Tag ? reinterpret_cast<const char*>(Tag) : ""; }
+bool IsTagText(TKDTag Tag) {
+  if (Tag == 0) return false;
+  TTagTexts& texts = TagTexts();
+  const std::lock_guard<std::mutex> hold(texts.Lock);
+  return texts.Live.count(Tag) != 0;
+}
+
+const char* TagText(TKDTag Tag) { return IsTagText(Tag) ? reinterpret_cast<const char*>(Tag) : ""; }
 
 // ---------------------------------------------------------------------------
 // TCustomKDItemInfo.

@@ -136,10 +136,15 @@ enum TKDSaveFormat { kdsfText, kdsfHTML, kdsfRTF, kdsfKDF };
 // zero-terminated text owned by the item (see MakeTagText); otherwise an integer.
 using TKDTag = intptr_t;
 
-// Allocates an owned tag text; FreeTagText releases one (0 is ignored). TagText reads one
-// ("" for 0).
+// Allocates an owned tag text. A tag text stays known as one until FreeTagText releases it, so
+// the document frees the tags of its items and checkpoints by what they are, not by what the
+// option kdoTagsArePChars says at that moment: turning the option on or off between adding
+// and freeing neither leaks a text nor frees an integer. FreeTagText ignores a tag that is no
+// live tag text (0, an integer, a text already freed). TagText reads a tag text; "" for any
+// other tag.
 TKDTag MakeTagText(const std::string& Text);
 void FreeTagText(TKDTag Tag);
+bool IsTagText(TKDTag Tag);
 const char* TagText(TKDTag Tag);
 
 // Style usage record: one entry per text, paragraph and list style of a style sheet.

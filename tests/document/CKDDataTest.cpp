@@ -286,6 +286,33 @@ TEST(Document, OwnedTagTextsFreedOnce) {
   doc.AppendTextRun("e", 0, 0, MakeTagText("fifth"));  // freed by the destructor
 }
 
+// The option may change between adding and freeing: a tag text added with it on is freed with
+// it off, and an integer tag added with it off is left alone with it on (freeing it as a text
+// was undefined, and the sanitizers abort on it).
+TEST(Document, TagOwnershipSurvivesTogglingTheOption) {
+  const TKDOptions with = KDDefaultOptions + TKDOptions{kdoTagsArePChars};
+  const TKDOptions without = KDDefaultOptions - TKDOptions{kdoTagsArePChars};
+  RecordingData doc;
+  doc.SetOptions(with);
+  const TKDTag text = MakeTagText("owned");
+  const TKDTag checkpointText = MakeTagText("checkpoint");
+  doc.SetPendingCheckpoint("cp", false, checkpointText);
+  doc.AppendTextRun("a", 0, 0, text);
+  doc.SetOptions(without);
+  constexpr TKDTag number = 0x5151;
+  doc.AppendTextRun("b", 0, 0, number);
+  ASSERT_TRUE(IsTagText(text));
+  EXPECT_FALSE(IsTagText(number));
+  EXPECT_STREQ(TagText(number), "");  // an integer is never read as a text
+
+  doc.RemoveItems(0, 1);  // with the option off
+  EXPECT_FALSE(IsTagText(text));
+  EXPECT_FALSE(IsTagText(checkpointText));
+  doc.SetOptions(with);
+  doc.Clear();  // frees "b" with the option on; its integer is not a text
+  EXPECT_EQ(doc.CountItems(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Checkpoints.
 
