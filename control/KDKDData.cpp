@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "control/Keldoc.h"
-#include "layout/KDFontCache.h"
 #include "style/KDStyle.h"
 
 namespace kd {
@@ -17,11 +16,7 @@ TKeldocKDData::TKeldocKDData(TCustomKeldoc* AViewer) : Viewer(AViewer) {
   FocusedItemNo = -1;
 }
 
-TKeldocKDData::~TKeldocKDData() {
-  // The cache belongs to a running pass, which has ended by now.
-  FontCache = nullptr;
-  ClearDrawLines();
-}
+TKeldocKDData::~TKeldocKDData() { ClearDrawLines(); }
 
 // ---------------------------------------------------------------------------
 // Vertical placement and unit size.
@@ -215,24 +210,6 @@ void TKeldocKDData::SetControlHint(const std::string& Hint) {
   if (Hint == lastHint_) return;
   lastHint_ = Hint;
   if (host != nullptr) host->ShowHint(Hint, host->CursorPos());
-}
-
-// ---------------------------------------------------------------------------
-// Font cache of a formatting pass.
-
-std::unique_ptr<TKDFontInfoCache> TKeldocKDData::CreateFontInfoCache(TCanvas& Canvas) {
-  // Fast with kdoFastFormatting on a Unicode-capable platform. The formatting canvas is the
-  // canvas passed in: the viewer offers no substitute.
-  std::unique_ptr<TKDFontInfoCache> cache = kd::CreateFontInfoCache(
-      GetOptions().Contains(kdoFastFormatting), this, &Canvas, &Canvas, GetStyle());
-  FontCache = cache.get();
-  return cache;
-}
-
-void TKeldocKDData::FormattingEnded() {
-  // The pass has released its cache.
-  FontCache = nullptr;
-  TKDControlData::FormattingEnded();
 }
 
 }  // namespace kd

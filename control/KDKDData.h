@@ -16,7 +16,6 @@
 namespace kd {
 
 class TCustomKeldoc;
-class TKDFontInfoCache;
 
 class TKeldocKDData : public TKDControlData {
  public:
@@ -28,9 +27,6 @@ class TKeldocKDData : public TKDControlData {
   ~TKeldocKDData() override;
 
   TCustomKeldoc* Viewer;  // the viewer that created this data (not owned)
-  // The font cache of the running formatting pass, while one runs. The pass owns it; this data
-  // refers to it from its creation until the pass ends.
-  TKDFontInfoCache* FontCache = nullptr;
 
   // The vertical offset of a document shorter than the client area: with tlCenter half the
   // free height, with tlBottom all of it, with tlTop 0; never negative.
@@ -107,11 +103,6 @@ class TKeldocKDData : public TKDControlData {
   // Shows Hint at the cursor (top-level): an empty text cancels a shown hint; a text that
   // differs from the previous one is shown now.
   void SetControlHint(const std::string& Hint) override;
-
-  // --- Font cache of a formatting pass
-  // A new cache for Canvas, remembered as FontCache until the pass ends.
-  std::unique_ptr<TKDFontInfoCache> CreateFontInfoCache(TCanvas& Canvas) override;
-  void FormattingEnded() override;
 
   // --- Events of the viewer raised for the data (Sender is the viewer)
   void DoJump(int32_t JumpId) override;
