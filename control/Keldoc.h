@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/KDKDData.h"
@@ -164,6 +165,12 @@ class TCustomKeldoc : public TKDScroller {
   // viewer as it was.
   void LoadKDF(std::istream& Stream, bool Append = false);
   void LoadKDFFile(const std::string& Path, bool Append = false);
+  // Imports Markdown text (format/KDMarkdown.h), replacing the document or appended at its
+  // end, then formats it; images are read relative to BaseFolder. The style sheet is not
+  // changed: give the viewer one with the importer's style numbers (MakeMarkdownStyle makes the
+  // default). The file form raises EStreamError when the file cannot be read.
+  void LoadMarkdown(std::string_view Text, const std::string& BaseFolder = "", bool Append = false);
+  void LoadMarkdownFile(const std::string& Path, bool Append = false);
 
   // The colour painted behind the document: Color, else the style sheet's Color, else the
   // platform's window colour.

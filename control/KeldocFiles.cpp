@@ -1,10 +1,13 @@
 // The viewer's documents in files: KDF documents saved from and loaded into its document data.
 // The document is read completely before the viewer's document is touched, so a failed load
 // leaves the viewer as it was.
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "control/Keldoc.h"
 #include "format/KDFDocument.h"
+#include "format/KDMarkdown.h"
 
 namespace kd {
 
@@ -31,6 +34,26 @@ void TCustomKeldoc::LoadKDFFile(const std::string& Path, bool Append) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) throw EKDFDocumentError(0, "cannot open \"" + Path + "\"");
   LoadKDF(in, Append);
+}
+
+void TCustomKeldoc::LoadMarkdown(std::string_view Text, const std::string& BaseFolder,
+                                 bool Append) {
+  if (Append)
+    DropFormatting();
+  else
+    ClearDocument();
+  TKDMarkdownOptions options;
+  options.BaseFolder = BaseFolder;
+  ImportMarkdown(*data_, Text, options);
+  FormatDocument();
+}
+
+void TCustomKeldoc::LoadMarkdownFile(const std::string& Path, bool Append) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw EStreamError("Cannot open file \"" + Path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  LoadMarkdown(text.str(), std::filesystem::path(Path).parent_path().string(), Append);
 }
 
 }  // namespace kd

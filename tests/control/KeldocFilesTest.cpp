@@ -8,6 +8,7 @@
 
 #include "control/Keldoc.h"
 #include "format/KDFDocument.h"
+#include "format/KDMarkdown.h"
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
@@ -65,6 +66,16 @@ TEST_F(KeldocFiles, FailedLoadLeavesTheViewerAsItWas) {
   }
   EXPECT_EQ(Saved(), before);
   EXPECT_EQ(viewer.KDData().DrawItems.Count(), 1);  // still formatted
+}
+
+TEST_F(KeldocFiles, MarkdownLinksBecomeJumpsWithTheirAddresses) {
+  MakeMarkdownStyle(style);
+  viewer.LoadMarkdown("# Title\n\nSee [the site](https://example.org/x).");
+  EXPECT_TRUE(viewer.Options.Contains(kdoTagsArePChars));
+  ASSERT_EQ(viewer.KDData().JumpList.Count(), 1);
+  EXPECT_EQ(viewer.JumpTarget(viewer.FirstJumpNo()), "https://example.org/x");
+  ASSERT_NE(viewer.KDData().FirstCheckpoint, nullptr);
+  EXPECT_EQ(viewer.KDData().FirstCheckpoint->Name, "title");
 }
 
 }  // namespace
