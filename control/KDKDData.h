@@ -150,6 +150,8 @@ class TKeldocKDData : public TKDControlData {
   // vertical unit.
   bool EventAssigned(TKDDataEvent Event) const override;
   TKDReaderOptions GetReaderOptions() const override;
+  // The viewer's Zoom.
+  double GetViewScale() const override;
   int32_t VertScrollUnit() const override { return VertUnitSize(); }
 
  private:

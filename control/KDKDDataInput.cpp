@@ -6,6 +6,8 @@ namespace kd {
 
 TKDReaderOptions TKeldocKDData::GetReaderOptions() const { return Viewer->ReaderOptions; }
 
+double TKeldocKDData::GetViewScale() const { return Viewer->Zoom() / 100.0; }
+
 bool TKeldocKDData::EventAssigned(TKDDataEvent Event) const {
   switch (Event) {
     case kddeJump:

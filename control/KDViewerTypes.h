@@ -31,19 +31,19 @@ enum TKDTabNavigationType { kdtnNone, kdtnTab, kdtnCtrlTab };
 // - kdroPrimarySelection: a selection made with the pointer is also offered as the desktop's
 //   primary selection, where the platform has one;
 // - kdroHorizontalWheel: the horizontal wheel, and the vertical one with Shift, scroll sideways;
-// - kdroZoomWheel: the wheel with Ctrl changes Zoom.
+// - kdroZoomKeys: Ctrl+wheel, Ctrl++ (or Ctrl+=), Ctrl+- and Ctrl+0 change Zoom.
 enum TKDReaderOption {
   kdroSelectAllKey,
   kdroShiftClickFromClick,
   kdroContextMenu,
   kdroPrimarySelection,
   kdroHorizontalWheel,
-  kdroZoomWheel
+  kdroZoomKeys
 };
 using TKDReaderOptions = TSet<TKDReaderOption, uint8_t>;
 inline constexpr TKDReaderOptions KDDefaultReaderOptions{
     kdroSelectAllKey,     kdroShiftClickFromClick, kdroContextMenu,
-    kdroPrimarySelection, kdroHorizontalWheel,     kdroZoomWheel};
+    kdroPrimarySelection, kdroHorizontalWheel,     kdroZoomKeys};
 
 // The checkpoint an OnCheckpointVisible event reports (nullptr: none).
 using TCheckpointData = const TKDCPInfo*;

@@ -141,6 +141,18 @@ class TCustomKeldoc : public TKDScroller {
   // start, or from the top (the end) without a selection; selects the match (OnSelect) and
   // scrolls it into view. False, with the selection unchanged, when there is none.
   bool Find(const std::string& Text, TKDSearchOptions Options = {});
+  // The zoom in percent, 100 as designed: the document is formatted and painted at a
+  // resolution scaled by Zoom / 100, so fonts, pictures, margins and indents scale. Setting it
+  // (clamped to MinZoom .. MaxZoom) formats again, keeps the selection and keeps the line at the
+  // top of the view there; 100 gives the layout back exactly.
+  static constexpr int32_t MinZoom = 25, MaxZoom = 400;
+  int32_t Zoom() const { return zoom_; }
+  void SetZoom(int32_t Value);
+  // The next zoom step up or down from the current zoom (25, 33, 50, 67, 75, 80, 90, 100, 110,
+  // 125, 150, 175, 200, 250, 300, 400), and back to 100.
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom() { SetZoom(100); }
 
   // The item of jump Id (FirstJumpNo + its jump index) in the formatted document, -1 when no
   // area of the formatting belongs to it.
@@ -349,8 +361,9 @@ class TCustomKeldoc : public TKDScroller {
   std::unique_ptr<TKDBackground> background_;
   std::unique_ptr<std::vector<std::string>> docProperties_;
   std::unique_ptr<TKDRTFReaderProperties> rtfReadProperties_;
-  mutable TPicture backgroundPicture_;   // a copy of the bitmap made by BackgroundPicture
-  TKDStyle* style_ = nullptr;            // not owned
+  mutable TPicture backgroundPicture_;  // a copy of the bitmap made by BackgroundPicture
+  TKDStyle* style_ = nullptr;           // not owned
+  int32_t zoom_ = 100;
   TKeldocListener* listener_ = nullptr;  // not owned
 };
 

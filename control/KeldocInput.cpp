@@ -113,6 +113,11 @@ void TCustomKeldoc::WMKeyDown(uint16_t& Key, TShiftState Shift) {
   if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
       ReaderOptions.Contains(kdroSelectAllKey) && AllowSelection())
     SelectAll();
+  if (Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && ReaderOptions.Contains(kdroZoomKeys)) {
+    if (Key == VK_OEM_PLUS || Key == VK_ADD) ZoomIn();
+    if (Key == VK_OEM_MINUS || Key == VK_SUBTRACT) ZoomOut();
+    if (Key == '0' || Key == VK_NUMPAD0) ResetZoom();
+  }
 }
 
 bool TCustomKeldoc::WantsKey(uint16_t Key) const {

@@ -80,7 +80,7 @@ bool TCustomKeldoc::WMMouseHWheel(int32_t Notches, TShiftState Shift, TPoint P) 
 }
 
 bool TCustomKeldoc::WMMouseWheel(int32_t Notches, TShiftState Shift, TPoint P) {
-  const bool zoom = Shift.Contains(ssCtrl) && ReaderOptions.Contains(kdroZoomWheel);
+  const bool zoom = Shift.Contains(ssCtrl) && ReaderOptions.Contains(kdroZoomKeys);
   const bool sideways =
       !zoom && Shift.Contains(ssShift) && ReaderOptions.Contains(kdroHorizontalWheel);
   if (!zoom && !sideways) return TKDScroller::WMMouseWheel(Notches, Shift, P);
@@ -91,7 +91,9 @@ bool TCustomKeldoc::WMMouseWheel(int32_t Notches, TShiftState Shift, TPoint P) {
     if (handled) return true;
   }
   if (sideways) return ScrollSideways(Notches);
-  return false;
+  // Wheel up (away from the reader) enlarges.
+  for (int32_t i = 0; i < std::min(std::abs(Notches), 8); ++i) Notches < 0 ? ZoomIn() : ZoomOut();
+  return true;
 }
 
 bool TCustomKeldoc::Find(const std::string& Text, TKDSearchOptions Options) {

@@ -181,7 +181,7 @@ void RegisterViewer(TKDStreamRegistry& reg) {
       .Set("ReaderOptions", &V::ReaderOptions, KDDefaultReaderOptions,
            Idents({KD_IDENT(kdroSelectAllKey), KD_IDENT(kdroShiftClickFromClick),
                    KD_IDENT(kdroContextMenu), KD_IDENT(kdroPrimarySelection),
-                   KD_IDENT(kdroHorizontalWheel), KD_IDENT(kdroZoomWheel)}));
+                   KD_IDENT(kdroHorizontalWheel), KD_IDENT(kdroZoomKeys)}));
 
   const auto styleModes =
       Idents({KD_IDENT(kdrsUseSpecified), KD_IDENT(kdrsUseClosest), KD_IDENT(kdrsAddIfNeeded)});

@@ -61,6 +61,8 @@ struct TKDViewSettings {
   TCanvas* FormatCanvas = nullptr;
   // The last scrollable area handed over by formatting (-1 before the first).
   int32_t ScrollWidth = -1, ScrollHeight = -1;
+  // The view scale formatting and painting use (GetViewScale).
+  double Scale = 1.0;
 };
 
 class TCustomKDFormattedData : public TCustomKDData {
@@ -181,6 +183,17 @@ class TCustomKDFormattedData : public TCustomKDData {
   virtual int32_t GetVerticalAlignmentOffset() const { return 0; }
   // The canvas formatting measures on when DoFormat is given none.
   virtual TCanvas* GetFormattingCanvas() const { return View.FormatCanvas; }
+  // The scale the document is formatted and painted at for the screen (1: as designed); the
+  // viewer's zoom. Formatting, painting and caret measuring all take it from here, through
+  // ViewResolution and a TKDFontScaleScope on their canvas.
+  virtual double GetViewScale() const { return View.Scale; }
+  // The resolution of Canvas at the view scale.
+  TKDResolution ViewResolution(TCanvas& Canvas) const {
+    TKDResolution R;
+    FillResolution(R, Canvas);
+    ScaleResolution(R, GetViewScale());
+    return R;
+  }
   // A new font cache for a pass on Canvas: fast with kdoFastFormatting on platforms that offer
   // cheap per-style canvases, else low-resource.
   virtual std::unique_ptr<TKDFontInfoCache> CreateFontInfoCache(TCanvas& Canvas);

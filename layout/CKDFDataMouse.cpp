@@ -145,6 +145,7 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
     const int32_t styleNo = item.EffectiveStyleNo(style);
     const TFontInfo& font = *style->TextStyles->Items(styleNo);
     text = DisplayText(text, font);
+    const TKDFontScaleScope fontScale(*canvas, data.GetViewScale());
     style->ApplyStyle(*canvas, styleNo, data.BiDiModeOfPara(item.ParaNo));
     const bool wide = item.ItemFlags.Contains(kdifWideText);
     std::vector<int32_t> cp;

@@ -55,8 +55,9 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
 
     const int32_t oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
 
-    TKDResolution R;
-    FillResolution(R, *Canvas);
+    TKDResolution R = ViewResolution(*Canvas);
+    // The inner pass runs on the canvas the outer one scaled already.
+    const TKDFontScaleScope fontScale(*Canvas, Depth == 0 ? GetViewScale() : 1.0);
     R.LeftOffset = ScaleX(GetLeftMargin(), R);
     R.Reserved = ScaleX(GetRightMargin(), R);  // the scaled right margin, read by the widths
 
@@ -254,7 +255,7 @@ bool TKDFormatter::Run(int32_t StopY) {
   const bool fullFormat = S.FullFormat;
   S = TKDFormatState();
   S.FullFormat = fullFormat;
-  S.Y = Data_.GetTopMargin();
+  S.Y = SY(Data_.GetTopMargin());
   S.MaxLineChars = Data_.GetMaxLength();
   S.WordWrapOn = Data_.GetWordWrap();
   S.Canvas = &FormatCanvas_;
@@ -301,7 +302,7 @@ bool TKDFormatter::Run(int32_t StopY) {
   Data_.fontCache_ = nullptr;
   cache.reset();
 
-  Data_.DocumentHeight = Data_.GetBottomMargin() + S.Y + S.PendingDescent + extra;
+  Data_.DocumentHeight = SY(Data_.GetBottomMargin()) + S.Y + S.PendingDescent + extra;
   if (n > 0) Data_.DocumentHeight += SY(ParaOf(n - 1).SpaceAfter);
   return cut;
 }

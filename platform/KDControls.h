@@ -48,7 +48,12 @@ enum : uint16_t {
   VK_LBUTTON = 1,
   VK_RBUTTON = 2,
   VK_MBUTTON = 4,
-  VK_APPS = 93
+  VK_APPS = 93,
+  VK_NUMPAD0 = 96,
+  VK_ADD = 107,
+  VK_SUBTRACT = 109,
+  VK_OEM_PLUS = 187,  // the key of '=' and '+'
+  VK_OEM_MINUS = 189  // the key of '-' and '_'
 };
 
 // Cursor identifiers (the platform's numbering; the component family registers 101 and 106).

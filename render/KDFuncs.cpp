@@ -3,6 +3,7 @@
 #include "render/KDFuncs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kd {
@@ -23,6 +24,22 @@ void FillResolution(TKDResolution& R, TCanvas& Canvas) {
     R.ScreenPpiX = screen.DevicePpiX();
     R.ScreenPpiY = screen.DevicePpiY();
   }
+}
+
+void ScaleResolution(TKDResolution& R, double Scale) {
+  if (Scale == 1.0 || !(Scale > 0)) return;
+  R.DevicePpiX = std::max(1, static_cast<int32_t>(std::lround(R.DevicePpiX * Scale)));
+  R.DevicePpiY = std::max(1, static_cast<int32_t>(std::lround(R.DevicePpiY * Scale)));
+}
+
+TKDFontScaleScope::TKDFontScaleScope(TCanvas& Canvas, double Scale) : canvas_(Canvas) {
+  if (Scale == 1.0 || !(Scale > 0)) return;
+  savedPpi_ = Canvas.Font().PixelsPerInch();
+  Canvas.Font().SetPixelsPerInch(std::max(1, static_cast<int32_t>(std::lround(savedPpi_ * Scale))));
+}
+
+TKDFontScaleScope::~TKDFontScaleScope() {
+  if (savedPpi_ != 0) canvas_.Font().SetPixelsPerInch(savedPpi_);
 }
 
 int32_t ScaleX(int32_t V, const TKDResolution& R) { return MulDiv(V, R.DevicePpiX, R.ScreenPpiX); }

@@ -27,6 +27,24 @@ enum TKDLineKind { kdlkSolid, kdlkDots, kdlkShortDashes, kdlkDashes, kdlkDashDot
 
 // Sets the four pixels-per-inch values from the canvas (device) and the screen.
 void FillResolution(TKDResolution& R, TCanvas& Canvas);
+// A view scale (the viewer's zoom) multiplies the device's pixels per inch, so that what is
+// measured in screen pixels (margins, indents, pictures) comes out that much larger. Scale 1
+// leaves R as it is.
+void ScaleResolution(TKDResolution& R, double Scale);
+// While it lives, the canvas's font turns point sizes into pixels at Scale times its own pixels
+// per inch, so the fonts that text styles set scale with the view; the old value comes back at
+// the end. Nothing happens at Scale 1.
+class TKDFontScaleScope {
+ public:
+  TKDFontScaleScope(TCanvas& Canvas, double Scale);
+  ~TKDFontScaleScope();
+  TKDFontScaleScope(const TKDFontScaleScope&) = delete;
+  TKDFontScaleScope& operator=(const TKDFontScaleScope&) = delete;
+
+ private:
+  TCanvas& canvas_;
+  int32_t savedPpi_ = 0;  // 0: nothing was changed
+};
 int32_t ScaleX(int32_t V, const TKDResolution& R);
 int32_t ScaleY(int32_t V, const TKDResolution& R);
 int32_t UnscaleY(int32_t V, const TKDResolution& R);

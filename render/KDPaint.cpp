@@ -7,6 +7,7 @@
 // tall items of earlier lines are covered) and, unless MaxTextWidth is set, stops after the
 // paragraph that crosses the visible bottom.
 #include <algorithm>
+#include <cmath>
 
 #include "document/KDItem.h"
 #include "layout/KDSpecialChars.h"
@@ -100,14 +101,16 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
       continue;
     }
 
+    // Margins and indents are in screen pixels: at a view scale they scale with the text.
+    const auto sx = [&pc](int32_t v) { return pc.Scale != 1.0 ? ScaleX(v, pc.Resolution) : v; };
     TRect band;
-    band.Left = data.GetLeftMargin() + para.LeftIndent + std::min(para.FirstIndent, 0);
+    band.Left = sx(data.GetLeftMargin() + para.LeftIndent + std::min(para.FirstIndent, 0));
     if (pc.Options.Contains(kdoClientTextWidth))
-      band.Right = data.GetClientWidth() - data.GetRightMargin() - para.RightIndent;
+      band.Right = data.GetClientWidth() - sx(data.GetRightMargin() + para.RightIndent);
     else if (data.GetMaxTextWidth() < 1)
-      band.Right = data.GetContentWidth() - data.GetRightMargin() - para.RightIndent;
+      band.Right = data.GetContentWidth() - sx(data.GetRightMargin() + para.RightIndent);
     else
-      band.Right = data.GetLeftMargin() + data.GetMaxTextWidth() - para.RightIndent;
+      band.Right = sx(data.GetLeftMargin() + data.GetMaxTextWidth() - para.RightIndent);
     band.Top = head.Top - head.SpaceAbove;
     band.Bottom = head.Top + head.Height + head.SpaceBelow;
     for (int32_t k = i; k < end; ++k) {
@@ -170,6 +173,22 @@ void PaintItemViaBitmap(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLin
                     w, h, nullptr, bmp, false);
 }
 
+// At a view scale other than 1: the item paints itself at its own size into a bitmap that holds
+// the background under its box (shrunk to that size, so that items mixing their pixels with the
+// background still find it), and the bitmap is stretched over the box.
+void PaintItemScaled(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLineInfo& di,
+                     TKDPaintStates states) {
+  const int32_t w = di.Width, h = di.Height;
+  if (w <= 0 || h <= 0) return;
+  const int32_t w0 = std::max(1, static_cast<int32_t>(std::lround(w / pc.Scale)));
+  const int32_t h0 = std::max(1, static_cast<int32_t>(std::lround(h / pc.Scale)));
+  const TRect box = Bounds(di.Left - pc.TX, di.Top - pc.TY, w, h);
+  TBitmap buffer(w0, h0, pf24bit);
+  buffer.Canvas().CopyRect(Rect(0, 0, w0, h0), pc.Canvas, box);
+  item.PaintAt(0, 0, buffer.Canvas(), states, &pc.Style, &di);
+  pc.Canvas.CopyRect(box, buffer.Canvas(), Rect(0, 0, w0, h0));
+}
+
 void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
   TCustomKDFormattedData& data = pc.Data;
   TKDDrawLineInfo& di = *data.DrawItems[d];
@@ -183,10 +202,18 @@ void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
     if (maxWidth > 0)
       right = std::min(right, maxWidth + data.GetLeftMargin() + data.GetRightMargin());
     const TRect clip = Rect(0, 0, pc.ClientRect.Width(), pc.ClientRect.Height());
-    item.PaintAcross(di.Left + pc.XOffset - pc.TX,
-                     right + pc.XOffset - data.GetRightMargin() - pc.TX,
-                     di.Top + pc.YOffset - pc.TY, pc.Canvas, states, &pc.Style, clip, &di,
-                     pc.XOffset, pc.YOffset);
+    if (pc.Scale != 1.0) {
+      // A line across the view: drawn as for a device of the scaled resolution.
+      item.RenderForPrinter(pc.Canvas, di.Left - pc.TX, di.Top - pc.TY,
+                            right - ScaleX(data.GetRightMargin(), pc.Resolution) - pc.TX, false,
+                            false, pc.Resolution, data.GetViewerControl(), &di, -1, kdcmAsIs,
+                            &data);
+    } else {
+      item.PaintAcross(di.Left + pc.XOffset - pc.TX,
+                       right + pc.XOffset - data.GetRightMargin() - pc.TX,
+                       di.Top + pc.YOffset - pc.TY, pc.Canvas, states, &pc.Style, clip, &di,
+                       pc.XOffset, pc.YOffset);
+    }
   } else {
     if (states.Contains(kdpsSelected) && pc.LineSelection &&
         data.BiDiModeOfItem(di.ItemNo) == kdbdUnspecified) {
@@ -200,6 +227,8 @@ void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
     }
     if (pc.Printing && item.QueryStyledFlag(kdbxPrintViaBitmap, &pc.Style))
       PaintItemViaBitmap(pc, item, di);
+    else if (pc.Scale != 1.0)
+      PaintItemScaled(pc, item, di, states);
     else
       item.PaintAt(di.Left - pc.TX, di.Top - pc.TY, pc.Canvas, states, &pc.Style, &di);
   }
@@ -250,6 +279,9 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
   pc.Preview = Preview;
   pc.RefCanvas = &Canvas;
   if (Preview && GetFormattingCanvas()) pc.RefCanvas = GetFormattingCanvas();
+  pc.Scale = Printing ? 1.0 : GetViewScale();
+  pc.Resolution = ViewResolution(Canvas);
+  const TKDFontScaleScope fontScale(Canvas, pc.Scale);
 
   // 1. Selection, translation, base states.
   GetSelectionEnds(true, pc.S, pc.E, pc.SO, pc.EO);

@@ -27,6 +27,9 @@ struct TKDPaintContext {
   int32_t TX = 0, TY = 0;
   int32_t XOffset = 0, YOffset = 0;
   bool Printing = false, Preview = false;
+  // The view scale (the viewer's zoom); Resolution is the canvas's at that scale.
+  double Scale = 1.0;
+  TKDResolution Resolution;
 
   // The ordered selection: start drawing item and offset, end drawing item and offset.
   int32_t S = -1, SO = 0, E = -1, EO = 0;

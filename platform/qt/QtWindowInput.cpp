@@ -96,6 +96,11 @@ uint16_t VirtualKey(int k) {
       return VK_DELETE;
     case Qt::Key_Menu:
       return VK_APPS;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+      return VK_OEM_MINUS;
     default:
       return 0;
   }
