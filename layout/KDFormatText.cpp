@@ -164,6 +164,8 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
       part_.assign(D, static_cast<size_t>(o), static_cast<size_t>(L));
       run = &part_;
     }
+    // Shaped text measures each part by itself (a part's letters join among themselves only).
+    if (S.Canvas->ShapesText(*run, L)) return;
     S.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
     if (static_cast<int32_t>(runExtents_.size()) != L) return;
     // A part's extent is the difference of the run's extents only when every character is

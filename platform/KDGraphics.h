@@ -212,6 +212,10 @@ class TCanvas {
   // True when the extent of every run is the sum of the extents of its characters (no kerning
   // or shaping across characters), so callers may measure a run from per-character widths.
   virtual bool MeasuresBySummedAdvances() const { return false; }
+  // Whether the canvas shapes the first n bytes of s as a whole (letters joined, marks placed
+  // on their bases, ligatures, fallback faces): a part of them then measures by itself, not as
+  // the difference of the run's extents.
+  virtual bool ShapesText(const std::string& /*s*/, int32_t /*n*/) { return false; }
   virtual bool GetTextMetrics(TTextMetric& tm) = 0;
   // False when the current font has no outline metrics (not scalable).
   virtual bool GetOutlineTextMetrics(TOutlineTextMetric& otm) = 0;

@@ -55,6 +55,7 @@ class TQtCanvas : public TCanvas {
                       std::vector<int32_t>* extents) override;
   // Runs are measured as the sum of their characters' integer advances.
   bool MeasuresBySummedAdvances() const override { return true; }
+  bool ShapesText(const std::string& s, int32_t n) override;
   bool GetTextMetrics(TTextMetric& tm) override;
   bool GetOutlineTextMetrics(TOutlineTextMetric& otm) override;
   bool GetCharacterPlacement(const std::string& s, int32_t maxExtent, uint32_t flags,
@@ -98,6 +99,9 @@ class TQtCanvas : public TCanvas {
   // Device pixel bounds of a run drawn at logical (x, y) and its glyph positions.
   void DrawRun(int32_t x, int32_t y, const std::string& s, const std::vector<int32_t>& advances,
                bool useAdvances, const TRect* clip, uint32_t options);
+  // A run that needs shaping, drawn from the shaper's glyphs and positions.
+  void DrawShapedRun(int32_t x, int32_t y, const std::string& s, const TRect* clip,
+                     uint32_t options);
   std::unique_ptr<TImpl> d_;
 };
 

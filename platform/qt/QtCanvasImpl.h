@@ -13,6 +13,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFonts.h"
+#include "platform/qt/QtShaper.h"
 
 namespace kd {
 
@@ -59,6 +60,9 @@ struct TQtCanvas::TImpl {
   std::vector<int32_t> runAdvances, runLeft;
   QList<quint32> runGlyphs;
   QList<QPointF> runPositions;
+  // Runs shaped last, the most recent first: formatting measures prefixes of one run in turn,
+  // and painting draws the parts that formatting measured.
+  std::vector<std::unique_ptr<qt::TShapedRun>> shaped;
 
   ~TImpl();
   // The current target image (remade after the bitmap was resized or reformatted).

@@ -1,5 +1,6 @@
 // TQtCanvas text: measuring runs from cached integer advances, drawing glyphs at exactly those
-// positions, metrics, reading order and character placement through Qt's shaper.
+// positions; runs that need shaping measured and drawn from one shaping (QtShaper); metrics,
+// reading order and character placement through Qt's shaper.
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -124,7 +125,57 @@ bool IsAscii(const std::string& s, int32_t n) {
   return true;
 }
 
+// Bytes of the whole characters among the decoded ones (a cut character at the end is left out).
+int32_t WholeBytes(const std::vector<qt::TCharSpan>& chars) {
+  return chars.empty() ? 0 : chars.back().Offset + chars.back().Length;
+}
+
+constexpr size_t kShapedRunsKept = 4;
+
+// The shaping of s exactly, from the runs shaped last or shaped now (the cache keeps the most
+// recent first).
+const qt::TShapedRun& Shaped(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, bool rtl,
+                             int32_t extra) {
+  auto& runs = d.shaped;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const qt::TShapedRun& r = *runs[k];
+    if (r.Font == &font && r.Rtl == rtl && r.CharExtra == extra && r.Text == s) {
+      std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(k),
+                  runs.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return *runs.front();
+    }
+  }
+  if (runs.size() < kShapedRunsKept) runs.push_back(std::make_unique<qt::TShapedRun>());
+  std::rotate(runs.begin(), runs.end() - 1, runs.end());
+  qt::ShapeRun(font, s, rtl, extra, *runs.front());
+  return *runs.front();
+}
+
+// Width of shaped s: read from a run shaped before whose start it is, when shaping it alone
+// gives the same glyphs (formatting measures prefixes of one run), else shaped by itself.
+int32_t ShapedWidth(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, bool rtl,
+                    int32_t extra) {
+  for (const auto& r : d.shaped) {
+    if (r->Font != &font || r->Rtl != rtl || r->CharExtra != extra || r->Text.size() < s.size() ||
+        r->Text.compare(0, s.size(), s) != 0)
+      continue;
+    const int32_t w = r->PrefixWidth(static_cast<int32_t>(s.size()));
+    if (w >= 0) return w;
+  }
+  return Shaped(d, font, s, rtl, extra).Width();
+}
+
+int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
+
 }  // namespace
+
+bool TQtCanvas::ShapesText(const std::string& s, int32_t n) {
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  if (IsAscii(s, n)) return false;
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  qt::DecodeUtf8(s, n, d_->runChars);
+  return qt::NeedsShaping(font, d_->runChars);
+}
 
 TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
@@ -135,6 +186,12 @@ TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
       w += font.Advance(static_cast<uint8_t>(s[static_cast<size_t>(i)])) + charExtra_;
   } else {
     qt::DecodeUtf8(s, n, d_->runChars);
+    if (qt::NeedsShaping(font, d_->runChars))
+      return {
+          ShapedWidth(*d_, font,
+                      std::string_view(s).substr(0, static_cast<size_t>(WholeBytes(d_->runChars))),
+                      textAlign_ & TA_RTLREADING, charExtra_),
+          font.CellHeight()};
     for (const qt::TCharSpan& c : d_->runChars) w += font.Advance(c.Code) + charExtra_;
   }
   return {w, font.CellHeight()};
@@ -148,6 +205,31 @@ TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth
   int32_t w = 0, fitted = 0, whole = 0;
   bool fits = true;
   qt::DecodeUtf8(s, n, d_->runChars);
+  if (qt::NeedsShaping(font, d_->runChars)) {
+    // Extents at the shaping's cluster starts; a byte inside a cluster gives the extent before
+    // the cluster.
+    whole = WholeBytes(d_->runChars);
+    const qt::TShapedRun& run =
+        Shaped(*d_, font, std::string_view(s).substr(0, static_cast<size_t>(whole)),
+               textAlign_ & TA_RTLREADING, charExtra_);
+    int32_t before = 0;
+    for (int32_t b = 1; b <= whole; ++b) {
+      const int64_t sum = run.Sum[static_cast<size_t>(b)];
+      if (sum >= 0) {
+        before = Round64(sum);
+        if (fits && before <= maxWidth)
+          fitted = b;
+        else
+          fits = false;
+      }
+      if (extents) (*extents)[static_cast<size_t>(b - 1)] = before;
+    }
+    w = run.Width();
+    if (extents)
+      for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = w;
+    if (fit) *fit = fitted;
+    return {w, font.CellHeight()};
+  }
   for (const qt::TCharSpan& c : d_->runChars) {
     whole = c.Offset + c.Length;
     if (extents)
@@ -193,6 +275,12 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
   qt::TQtFont& font = CurrentFont(*d_, font_);
   std::vector<qt::TCharSpan>& chars = d_->runChars;
   qt::DecodeUtf8(s, static_cast<int32_t>(s.size()), chars);
+  // Shaped text keeps the shaper's positions (advances given per character cannot place joined
+  // letters or marks).
+  if (!IsAscii(s, static_cast<int32_t>(s.size())) && qt::NeedsShaping(font, chars)) {
+    DrawShapedRun(x, y, s.substr(0, static_cast<size_t>(WholeBytes(chars))), clip, options);
+    return;
+  }
   std::vector<int32_t>& adv = d_->runAdvances;
   adv.resize(chars.size());
   bool rtlChars = false;
@@ -284,6 +372,66 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       run.setGlyphIndexes(glyphs);
       run.setPositions(positions);
       p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    if (font.Underline)
+      p->fillRect(QRect(dx, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
+    if (font.StrikeOut)
+      p->fillRect(QRect(dx, baseline + font.StrikeTop, total, font.StrikeSize), color);
+  }
+  d_->Done();
+}
+
+void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const TRect* clip,
+                              uint32_t options) {
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  const qt::TShapedRun& run = Shaped(*d_, font, s, textAlign_ & TA_RTLREADING, charExtra_);
+  const int32_t total = run.Width();
+  if ((textAlign_ & TA_CENTER) == TA_CENTER)
+    x -= total / 2;
+  else if ((textAlign_ & TA_CENTER) == TA_RIGHT)
+    x -= total;
+  int32_t top = y;
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
+    top = y - font.Ascent();
+  else if ((textAlign_ & TA_BASELINE) == 8)  // bottom
+    top = y - font.CellHeight();
+
+  QPainter* p = d_->Begin();
+  if (!p) return;
+  const int dx = x + d_->origin.X, dy = top + d_->origin.Y;
+  const int baseline = dy + font.Ascent();
+  if (clip && (options & ETO_CLIPPED)) {
+    p->setClipRegion(d_->ClipRegion().intersected(d_->Device(*clip)));
+    d_->clipDirty = true;
+  }
+  if (clip && (options & ETO_OPAQUE)) {
+    if (brush_.Color != clNone) p->fillRect(d_->Device(*clip), ToQColor(brush_.Color));
+  } else if (brush_.Style != bsClear && brush_.Color != clNone) {
+    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush_.Color));
+  }
+  if (font_.Color() != clNone && !run.Glyphs.empty()) {
+    const QColor color = ToQColor(font_.Color());
+    p->setPen(color);
+    // One glyph run per stretch of glyphs of one face.
+    QList<quint32>& glyphs = d_->runGlyphs;
+    QList<QPointF>& positions = d_->runPositions;
+    size_t from = 0;
+    while (from < run.Glyphs.size()) {
+      const qt::TShapingFace* face = run.Glyphs[from].Face;
+      glyphs.clear();
+      positions.clear();
+      size_t to = from;
+      for (; to < run.Glyphs.size() && run.Glyphs[to].Face == face; ++to) {
+        const qt::TShapedGlyph& g = run.Glyphs[to];
+        glyphs.push_back(g.Glyph);
+        positions.push_back(QPointF(dx + (g.X + g.Dx) / 64.0, baseline - g.Dy / 64.0));
+      }
+      QGlyphRun glyphRun;
+      glyphRun.setRawFont(qt::RawFontOf(*face));
+      glyphRun.setGlyphIndexes(glyphs);
+      glyphRun.setPositions(positions);
+      p->drawGlyphRun(QPointF(0, 0), glyphRun);
+      from = to;
     }
     if (font.Underline)
       p->fillRect(QRect(dx, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
