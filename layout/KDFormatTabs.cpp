@@ -3,8 +3,8 @@
 // them on the line is known (FinishTab).
 #include <algorithm>
 
+#include "document/KDItemTab.h"
 #include "layout/KDFormatter.h"
-#include "layout/KDTabItem.h"
 
 namespace kd {
 

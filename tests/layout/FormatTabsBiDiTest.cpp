@@ -1,7 +1,7 @@
 // Tab items and right-to-left lines on the fixed-metrics canvas (6 pixels a character).
 #include "tests/layout/FormatFixture.h"
 
-#include "layout/KDTabItem.h"
+#include "document/KDItemTab.h"
 
 namespace kd {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "document/KDItemPicture.h"
+#include "document/KDItemTab.h"
 #include "layout/CKDFData.h"
-#include "layout/KDTabItem.h"
 #include "platform/KDStream.h"
 #include "style/KDStyle.h"
 #include "style/KDStyleStream.h"

@@ -1,4 +1,4 @@
-// A tab item (kind kdskTab): a box whose width formatting sets to reach the next tab stop of its
+// The tab item kind (kdskTab): a box whose width formatting sets to reach the next tab stop of its
 // paragraph. Formatting stores the stop's leader text in it for painting.
 #pragma once
 
