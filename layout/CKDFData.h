@@ -85,6 +85,14 @@ class TCustomKDFormattedData : public TCustomKDData {
   int32_t AnchorDrawItem = -1, AnchorOffset = 0;
   int32_t ActiveDrawItem = -1, ActiveOffset = 0;
   std::unique_ptr<TKDSelectingInfo> SelectingInfo;  // while a word/paragraph drag runs
+  // The selection ends as caret positions (drawing item, offset); Ordered puts them in
+  // document order. Drawing items are -1 when there is no selection.
+  void GetSelectionEnds(bool Ordered, int32_t& StartDrawItem, int32_t& EndDrawItem,
+                        int32_t& StartOffset, int32_t& EndOffset) const;
+  // Top and bottom (document y) of the selection band of the line that begins at DrawItemNo:
+  // the line's bands, with SpaceBefore above a paragraph's first line and SpaceAfter below its
+  // last.
+  void GetLineSelectionBand(int32_t DrawItemNo, int32_t& Top, int32_t& Bottom) const;
 
   // --- Pointer, hover and keyboard state --------------------------------------------------
 
@@ -238,14 +246,6 @@ class TCustomKDFormattedData : public TCustomKDData {
   // background of Rect (document coordinates; with UseItemBox the item's picture box).
   void GetItemBackground(int32_t ItemNo, TRect& Rect, bool& HasPicture,
                          std::unique_ptr<TBitmap>& Bitmap, TColor& Color, bool UseItemBox);
-  // The selection ends as caret positions (drawing item, offset); Ordered puts them in
-  // document order. Drawing items are -1 when there is no selection.
-  void GetSelectionEnds(bool Ordered, int32_t& StartDrawItem, int32_t& EndDrawItem,
-                        int32_t& StartOffset, int32_t& EndOffset) const;
-  // Top and bottom (document y) of the selection band of the line that begins at DrawItemNo:
-  // the line's bands, with SpaceBefore above a paragraph's first line and SpaceAfter below its
-  // last.
-  void GetLineSelectionBand(int32_t DrawItemNo, int32_t& Top, int32_t& Bottom) const;
 
   // Viewer bridge of painting.
   virtual class TKDBackground* GetBackground() const { return PaintView.Background; }
@@ -352,5 +352,9 @@ class TCustomKDFormattedData : public TCustomKDData {
   bool recycleDrawItems_ = false;
   std::vector<std::unique_ptr<TKDDrawLineInfo>> spareDrawItems_;
 };
+
+// Whether drawing item d starts a paragraph: the first drawing item, or one that shows
+// another item than the previous drawing item and whose item starts a paragraph.
+bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d);
 
 }  // namespace kd

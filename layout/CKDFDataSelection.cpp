@@ -13,6 +13,53 @@
 namespace kd {
 
 // ---------------------------------------------------------------------------
+// Ends on drawing items, and the band a line selection covers.
+
+bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d) {
+  if (d == 0) return true;
+  const int32_t itemNo = data.DrawItems[d]->ItemNo;
+  return itemNo != data.DrawItems[d - 1]->ItemNo && data.ItemAt(itemNo)->IsParagraphStart();
+}
+
+void TCustomKDFormattedData::GetSelectionEnds(bool Ordered, int32_t& StartDrawItem,
+                                              int32_t& EndDrawItem, int32_t& StartOffset,
+                                              int32_t& EndOffset) const {
+  StartDrawItem = AnchorDrawItem;
+  StartOffset = AnchorOffset;
+  EndDrawItem = ActiveDrawItem;
+  EndOffset = ActiveOffset;
+  if (StartDrawItem < 0 || EndDrawItem < 0) {
+    StartDrawItem = EndDrawItem = -1;
+    StartOffset = EndOffset = 0;
+    return;
+  }
+  if (Ordered &&
+      (StartDrawItem > EndDrawItem || (StartDrawItem == EndDrawItem && StartOffset > EndOffset))) {
+    std::swap(StartDrawItem, EndDrawItem);
+    std::swap(StartOffset, EndOffset);
+  }
+}
+
+void TCustomKDFormattedData::GetLineSelectionBand(int32_t DrawItemNo, int32_t& Top,
+                                                  int32_t& Bottom) const {
+  int32_t first = 0, last = 0;
+  GetLineRange(DrawItemNo, first, last);
+  Top = DrawItems[first]->Top;
+  Bottom = DrawItems[first]->Top + DrawItems[first]->Height + DrawItems[first]->SpaceBelow;
+  for (int32_t i = first + 1; i <= last; ++i) {
+    const TKDDrawLineInfo& di = *DrawItems[i];
+    Top = std::min(Top, di.Top);
+    Bottom = std::max(Bottom, di.Top + di.Height + di.SpaceBelow);
+  }
+  TKDStyle* style = GetStyle();
+  if (!style) return;
+  if (DrawItemStartsParagraph(*this, DrawItemNo))
+    Top -= style->ParaStyles->Items(ItemAt(DrawItems[DrawItemNo]->ItemNo)->ParaNo)->SpaceBefore;
+  if (last == DrawItems.Count() - 1 || DrawItemStartsParagraph(*this, last + 1))
+    Bottom += style->ParaStyles->Items(ItemAt(DrawItems[last]->ItemNo)->ParaNo)->SpaceAfter;
+}
+
+// ---------------------------------------------------------------------------
 // Ends in item terms.
 
 void TCustomKDFormattedData::GetSelItemBounds(bool Ordered, int32_t& StartItemNo,

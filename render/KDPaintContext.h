@@ -55,10 +55,6 @@ struct TKDPaintContext {
   }
 };
 
-// Whether drawing item d starts a paragraph: the first drawing item, or one that shows
-// another item than the previous drawing item and whose item starts a paragraph.
-bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d);
-
 // Painting of text drawing items (render/KDPaintText.cpp).
 void PaintTextDrawItem(TKDPaintContext& pc, int32_t d);
 // The pilcrow or forced-line arrow after drawing item d, when it ends a paragraph or a line
