@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     const double paint = PerCall([&] { kd::PaintOffscreen(data, screenCanvas, view); });
     const double items = PerCall([&] {
       data.DrawBackground(bufferCanvas, view);
-      data.PaintDrawItems(bufferCanvas, view, 0, 0, false, false, false, false);
+      data.PaintOnScreen(bufferCanvas, view);
     });
     const double qt = PerCall([&] {
       QPainter painter(&qtImage);

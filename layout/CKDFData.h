@@ -235,6 +235,14 @@ class TCustomKDFormattedData : public TCustomKDData {
   // Errors raised by items or event handlers propagate to the caller. See render/KDPaint.cpp.
   void PaintDrawItems(TCanvas& Canvas, const TRect& Rect, int32_t YOffset, int32_t XOffset,
                       bool Printing, bool Preview, bool WholeLines, bool LineStart);
+  // The paint of the viewer's screen: no offsets, not printing, every drawing item meeting Rect.
+  void PaintOnScreen(TCanvas& Canvas, const TRect& Rect) {
+    PaintDrawItems(Canvas, Rect, 0, 0, false, false, false, false);
+  }
+  // The paint of a printed page (Preview: of its preview), every drawing item meeting Rect.
+  void PaintPrinted(TCanvas& Canvas, const TRect& Rect, bool Preview) {
+    PaintDrawItems(Canvas, Rect, 0, 0, true, Preview, false, false);
+  }
   // Called at the end of PaintDrawItems with the translation and the range painted.
   virtual void AfterPaint(TCanvas& /*Canvas*/, int32_t /*TX*/, int32_t /*LastDrawItem*/,
                           int32_t /*FirstDrawItem*/, int32_t /*TY*/) {}

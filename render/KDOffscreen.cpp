@@ -15,7 +15,7 @@ std::string PaintOffscreen(TCustomKDFormattedData& Data, TCanvas& Target, const 
     TCanvas& canvas = buffer.Canvas();
     try {
       Data.DrawBackground(canvas, Rect);
-      Data.PaintDrawItems(canvas, Rect, 0, 0, false, false, false, false);
+      Data.PaintOnScreen(canvas, Rect);
     } catch (const std::exception& e) {
       error = e.what();
       if (error.empty()) error = "Unknown error";

@@ -130,9 +130,7 @@ class PaintTest : public ::testing::Test {
     data.ActiveDrawItem = active;
     data.ActiveOffset = activeOffset;
   }
-  void Paint(TRect r = Rect(0, 0, 300, 200)) {
-    data.PaintDrawItems(canvas, r, 0, 0, false, false, false, false);
-  }
+  void Paint(TRect r = Rect(0, 0, 300, 200)) { data.PaintOnScreen(canvas, r); }
   std::vector<std::string> LogWith(const std::string& part) const {
     std::vector<std::string> out;
     for (const std::string& line : canvas.Log)
@@ -381,7 +379,7 @@ TEST_F(PaintTest, PrintingPaintsItemsThroughBitmaps) {
   TProbeItem& probe = Probe();
   Draw(0, 5, 5, true, 1, 2);
   Draw(1, 17, 5, false);
-  data.PaintDrawItems(canvas, Rect(0, 0, 300, 200), 0, 0, true, false, false, false);
+  data.PaintPrinted(canvas, Rect(0, 0, 300, 200), false);
   EXPECT_TRUE(probe.Painted.empty());
   ASSERT_EQ(probe.Rendered.size(), 1u);
   EXPECT_EQ(probe.Rendered[0].width, 10);
