@@ -180,6 +180,10 @@ class TBitmap;
 // The abstract canvas: exactly the drawing and text operations the viewer needs.
 // Text is 8-bit (UTF-8 for the default code page); counts and offsets are byte counts, and a
 // realisation never splits a multi-byte character: a partial character measures as nothing.
+// Pixels per inch of a device whose pixels are scaled by percent: a device pixel ratio of 2 is
+// 200, a zoom to 150% is 150. Scalings compose by applying this in turn (their product).
+inline int32_t ScaledPpi(int32_t ppi, int32_t percent) { return MulDiv(ppi, percent, 100); }
+
 class TCanvas {
  public:
   TCanvas();
@@ -275,6 +279,7 @@ class TCanvas {
   virtual void TargetChanged() {}
 
   // --- device
+  // Pixels per inch of the device (96 for a screen at a device pixel ratio of 1).
   virtual int32_t DevicePpiX() const { return 96; }
   virtual int32_t DevicePpiY() const { return 96; }
   virtual bool IsPaletteDevice() const { return false; }

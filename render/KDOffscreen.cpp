@@ -13,6 +13,9 @@ std::string PaintOffscreen(TCustomKDFormattedData& Data, TCanvas& Target, const 
   TBitmap buffer(Rect.Width(), Rect.Height(), pf32bit);
   {
     TCanvas& canvas = buffer.Canvas();
+    // Fonts sized in points take the target's resolution (a screen at a device pixel ratio
+    // above 1 has more pixels per inch).
+    canvas.Font().SetPixelsPerInch(Target.Font().PixelsPerInch());
     try {
       Data.DrawBackground(canvas, Rect);
       Data.PaintOnScreen(canvas, Rect);

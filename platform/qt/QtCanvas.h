@@ -84,6 +84,15 @@ class TQtCanvas : public TCanvas {
   void Draw(int32_t x, int32_t y, const TGraphic& g) override;
   void StretchDraw(const TRect& r, const TGraphic& g) override;
 
+  // The device's pixels per inch (96 unless set): a window on a screen with a device pixel
+  // ratio above 1 draws at device pixels and says so here, and fonts sized in points follow.
+  int32_t DevicePpiX() const override { return devicePpi_; }
+  int32_t DevicePpiY() const override { return devicePpi_; }
+  void SetDevicePpi(int32_t ppi) {
+    devicePpi_ = ppi;
+    font_.SetPixelsPerInch(ppi);
+  }
+
   TBitmap* TargetBitmap() const override;
   void FlushTarget() override;
   void TargetChanged() override;
@@ -103,6 +112,7 @@ class TQtCanvas : public TCanvas {
   void DrawShapedRun(int32_t x, int32_t y, const std::string& s, const TRect* clip,
                      uint32_t options);
   std::unique_ptr<TImpl> d_;
+  int32_t devicePpi_ = 96;
 };
 
 namespace qt {

@@ -110,6 +110,16 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   // Tells the control about a new client size (now, or from the event loop).
   void NoteClientSize(bool deferred);
 
+  // The control works in device pixels: on a screen with a device pixel ratio above 1 its
+  // client area, mouse positions, invalid rectangles and scroll distances are the widget's
+  // logical ones times the ratio, and its canvases have the ratio's pixels per inch, so that it
+  // formats and paints at the screen's resolution. At ratio 1 both are the same.
+  double Ratio() const;
+  int32_t DevicePpi() const;
+  int32_t ToDevice(double logical) const;
+  TPoint ToDevice(QPointF logical) const;
+  QRect ToLogical(const TRect& device) const;
+
   TWinControl* control_;
   TScrollInfo info_[2];
   QImage backBuffer_;

@@ -11,18 +11,13 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtChildWidgets.h"
 #include "platform/qt/QtControls.h"
 
 namespace kd::qt {
-
-namespace {
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
-}  // namespace
 
 TQtWindowHost::TQtWindowHost(TWinControl& control, QWidget* parent) : TQtWindowHost(parent) {
   if (parent) {
@@ -84,6 +79,30 @@ void TQtWindowHost::FollowBounds() {
 // ---------------------------------------------------------------------------
 // Client area and scroll bars.
 
+double TQtWindowHost::Ratio() const { return std::max(1.0, viewport()->devicePixelRatioF()); }
+
+int32_t TQtWindowHost::DevicePpi() const {
+  return ScaledPpi(96, static_cast<int32_t>(std::lround(Ratio() * 100)));
+}
+
+int32_t TQtWindowHost::ToDevice(double logical) const {
+  return static_cast<int32_t>(std::lround(logical * Ratio()));
+}
+
+TPoint TQtWindowHost::ToDevice(QPointF logical) const {
+  return {static_cast<int32_t>(std::floor(logical.x() * Ratio())),
+          static_cast<int32_t>(std::floor(logical.y() * Ratio()))};
+}
+
+QRect TQtWindowHost::ToLogical(const TRect& r) const {
+  const double k = Ratio();
+  const int l = static_cast<int>(std::floor(r.Left / k)),
+            t = static_cast<int>(std::floor(r.Top / k));
+  const int rr = static_cast<int>(std::ceil(r.Right / k)),
+            b = static_cast<int>(std::ceil(r.Bottom / k));
+  return QRect(l, t, rr - l, b - t);
+}
+
 TSize TQtWindowHost::ClientSize() const {
   // Computed from the widget's own size so that it is right before the widget is shown (Qt
   // lays the viewport out only for visible widgets); once shown it equals the viewport's size.
@@ -93,7 +112,7 @@ TSize TQtWindowHost::ClientSize() const {
     w -= verticalScrollBar()->sizeHint().width();
   if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
     h -= horizontalScrollBar()->sizeHint().height();
-  return TSize{std::max(w, 0), std::max(h, 0)};
+  return TSize{std::max(ToDevice(w), 0), std::max(ToDevice(h), 0)};
 }
 
 void TQtWindowHost::SyncBar(TScrollBarKind kind) {
@@ -182,8 +201,19 @@ void TQtWindowHost::BarReleased(TScrollBarKind kind) {
 
 void TQtWindowHost::ScrollClient(int32_t dx, int32_t dy) {
   if (dx == 0 && dy == 0) return;
-  const TSize size = ClientSize();
-  const QRect all(0, 0, size.cx, size.cy);
+  const double k = Ratio();
+  if (k != 1.0) {
+    // Whole logical pixels scroll on the screen; any other distance repaints the client.
+    const double lx = dx / k, ly = dy / k;
+    if (lx != std::floor(lx) || ly != std::floor(ly)) {
+      Invalidate(nullptr);
+      return;
+    }
+    dx = static_cast<int32_t>(lx);
+    dy = static_cast<int32_t>(ly);
+  }
+  const QSize size = viewport()->size();
+  const QRect all(0, 0, size.width(), size.height());
   QRegion exposed(all);
   exposed -= all.translated(dx, dy);
   pending_.translate(dx, dy);
@@ -192,9 +222,9 @@ void TQtWindowHost::ScrollClient(int32_t dx, int32_t dy) {
 }
 
 void TQtWindowHost::Invalidate(const TRect* r) {
-  const TSize size = ClientSize();
-  const QRect all(0, 0, size.cx, size.cy);
-  const QRect q = r ? ToQRect(*r) & all : all;
+  const QSize size = viewport()->size();
+  const QRect all(0, 0, size.width(), size.height());
+  const QRect q = r ? ToLogical(*r) & all : all;
   if (q.isEmpty()) return;
   pending_ |= q;
   viewport()->update(q);
@@ -210,18 +240,26 @@ void TQtWindowHost::UpdateNow() {
 void TQtWindowHost::paintEvent(QPaintEvent* e) {
   const QSize size = viewport()->size();
   if (size.isEmpty()) return;
-  if (backBuffer_.size() != size) {
-    backBuffer_ = QImage(size, QImage::Format_RGB32);
+  // The back buffer holds device pixels; the control paints into it at the device's
+  // resolution and the buffer goes to the screen pixel for pixel.
+  const QSize device(ToDevice(size.width()), ToDevice(size.height()));
+  if (backBuffer_.size() != device) {
+    backBuffer_ = QImage(device, QImage::Format_RGB32);
     backBuffer_.fill(Qt::white);
   }
   const QRect r = e->rect() & QRect(QPoint(0, 0), size);
   pending_ -= e->region();
   if (r.isEmpty()) return;
+  const double k = Ratio();
+  const TRect clip{
+      static_cast<int32_t>(std::floor(r.left() * k)), static_cast<int32_t>(std::floor(r.top() * k)),
+      std::min(device.width(), static_cast<int32_t>(std::ceil((r.right() + 1) * k))),
+      std::min(device.height(), static_cast<int32_t>(std::ceil((r.bottom() + 1) * k)))};
   if (control_) {
     TQtCanvas canvas(backBuffer_);
-    const TRect clip{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     canvas.IntersectClipRect(clip);
     canvas.Font().Assign(control_->Font());
+    canvas.SetDevicePpi(DevicePpi());
     canvas.Brush().Color = control_->Color;
     canvas.Brush().Style = bsSolid;
     canvas.FillRect(clip);
@@ -229,7 +267,8 @@ void TQtWindowHost::paintEvent(QPaintEvent* e) {
     canvas.FlushTarget();
   }
   QPainter p(viewport());
-  p.drawImage(r, backBuffer_, r);
+  p.drawImage(QRectF(clip.Left / k, clip.Top / k, clip.Width() / k, clip.Height() / k), backBuffer_,
+              QRectF(clip.Left, clip.Top, clip.Width(), clip.Height()));
 }
 
 void TQtWindowHost::resizeEvent(QResizeEvent* e) {
@@ -274,13 +313,14 @@ void TQtWindowHost::SetFocus() { setFocus(Qt::OtherFocusReason); }
 bool TQtWindowHost::Focused() const { return hasFocus(); }
 
 TPoint TQtWindowHost::ClientToScreen(TPoint p) const {
-  const QPoint q = viewport()->mapToGlobal(QPoint(p.X, p.Y));
+  const QPoint q = viewport()->mapToGlobal(QPoint(static_cast<int>(std::floor(p.X / Ratio())),
+                                                  static_cast<int>(std::floor(p.Y / Ratio()))));
   return {q.x(), q.y()};
 }
 
 TPoint TQtWindowHost::ScreenToClient(TPoint p) const {
   const QPoint q = viewport()->mapFromGlobal(QPoint(p.X, p.Y));
-  return {q.x(), q.y()};
+  return {ToDevice(q.x()), ToDevice(q.y())};
 }
 
 TPoint TQtWindowHost::CursorPos() const {
@@ -300,6 +340,7 @@ TCanvas* TQtWindowHost::Canvas() {
     measureImage_ = QImage(1, 1, QImage::Format_RGB32);
     measureCanvas_ = std::make_unique<TQtCanvas>(measureImage_);
   }
+  if (measureCanvas_->DevicePpiX() != DevicePpi()) measureCanvas_->SetDevicePpi(DevicePpi());
   return measureCanvas_.get();
 }
 

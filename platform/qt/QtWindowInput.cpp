@@ -213,38 +213,38 @@ bool TQtWindowHost::viewportEvent(QEvent* e) {
 void TQtWindowHost::mousePressEvent(QMouseEvent* e) {
   TMouseButton b;
   if (!control_ || !ButtonOf(e->button(), b)) return e->ignore();
-  const QPoint p = e->position().toPoint();
-  control_->WMMouseDown(b, ShiftOf(e, e->buttons()), p.x(), p.y());
+  const TPoint p = ToDevice(e->position());
+  control_->WMMouseDown(b, ShiftOf(e, e->buttons()), p.X, p.Y);
 }
 
 void TQtWindowHost::mouseReleaseEvent(QMouseEvent* e) {
   TMouseButton b;
   if (!control_ || !ButtonOf(e->button(), b)) return e->ignore();
-  const QPoint p = e->position().toPoint();
-  control_->WMMouseUp(b, ShiftOf(e, e->buttons()), p.x(), p.y());
+  const TPoint p = ToDevice(e->position());
+  control_->WMMouseUp(b, ShiftOf(e, e->buttons()), p.X, p.Y);
 }
 
 void TQtWindowHost::mouseMoveEvent(QMouseEvent* e) {
   if (!control_) return;
-  const QPoint p = e->position().toPoint();
-  control_->WMMouseMove(ShiftOf(e, e->buttons()), p.x(), p.y());
+  const TPoint p = ToDevice(e->position());
+  control_->WMMouseMove(ShiftOf(e, e->buttons()), p.X, p.Y);
 }
 
 void TQtWindowHost::mouseDoubleClickEvent(QMouseEvent* e) {
   TMouseButton b;
   if (!control_ || !ButtonOf(e->button(), b)) return e->ignore();
-  const QPoint p = e->position().toPoint();
+  const TPoint p = ToDevice(e->position());
   TShiftState s = ShiftOf(e, e->buttons());
-  if (b == mbLeft) control_->WMDblClick(s, p.x(), p.y());
+  if (b == mbLeft) control_->WMDblClick(s, p.X, p.Y);
   s.Include(ssDouble);
-  if (control_) control_->WMMouseDown(b, s, p.x(), p.y());
+  if (control_) control_->WMMouseDown(b, s, p.X, p.Y);
 }
 
 void TQtWindowHost::wheelEvent(QWheelEvent* e) {
   if (!control_) return e->ignore();
   SystemSettings().WheelScrollLines = QApplication::wheelScrollLines();
   SystemSettings().WheelScrollLinesReadable = true;
-  const QPoint p = e->position().toPoint();
+  const TPoint p = ToDevice(e->position());
   const TShiftState s = ShiftOf(e, e->buttons());
   bool handled = false, any = false;
   // Horizontal: a positive angle delta turns the wheel to the left.
@@ -253,14 +253,14 @@ void TQtWindowHost::wheelEvent(QWheelEvent* e) {
   hWheelRemainder_ -= notchesLeft * 120;
   if (notchesLeft != 0) {
     any = true;
-    handled = control_->WMMouseHWheel(-notchesLeft, s, TPoint{p.x(), p.y()});
+    handled = control_->WMMouseHWheel(-notchesLeft, s, TPoint{p.X, p.Y});
   }
   wheelRemainder_ += e->angleDelta().y();
   const int notchesUp = wheelRemainder_ / 120;
   wheelRemainder_ -= notchesUp * 120;
   if (notchesUp != 0 && control_) {
     any = true;
-    handled = control_->WMMouseWheel(-notchesUp, s, TPoint{p.x(), p.y()}) || handled;
+    handled = control_->WMMouseWheel(-notchesUp, s, TPoint{p.X, p.Y}) || handled;
   }
   if (!any) return e->accept();
   e->setAccepted(handled);
@@ -302,8 +302,8 @@ void TQtWindowHost::focusOutEvent(QFocusEvent* e) {
 
 void TQtWindowHost::contextMenuEvent(QContextMenuEvent* e) {
   if (!control_) return e->ignore();
-  const TPoint p = e->reason() == QContextMenuEvent::Keyboard ? TPoint{-1, -1}
-                                                              : TPoint{e->pos().x(), e->pos().y()};
+  const TPoint p =
+      e->reason() == QContextMenuEvent::Keyboard ? TPoint{-1, -1} : ToDevice(QPointF(e->pos()));
   control_->WMContextMenu(p);
 }
 
