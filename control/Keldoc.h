@@ -25,6 +25,7 @@
 #include "control/KDViewerTypes.h"
 #include "document/KDFind.h"
 #include "document/KDOptions.h"
+#include "platform/KDAccessible.h"
 #include "render/KDBack.h"
 
 namespace kd {
@@ -323,6 +324,8 @@ class TCustomKeldoc : public TKDScroller {
   bool WMMouseWheel(int32_t Notches, TShiftState Shift, TPoint P) override;
   bool WMMouseHWheel(int32_t Notches, TShiftState Shift, TPoint P) override;
   bool WantsKey(uint16_t Key) const override;
+  // The document for assistive technology (control/KeldocAccessible.cpp), made on first use.
+  TKDAccessibleDocument* AccessibleDocument() override;
   // The platform's clipboard copy request.
   void WMCopy() { CopySelection(); }
   void Loaded() override;
@@ -354,6 +357,9 @@ class TCustomKeldoc : public TKDScroller {
   // does nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TPopupMenu> standardMenu_;
+  std::unique_ptr<TKDAccessibleDocument> accessible_;
+  // Tells the window when the focused item is no longer Before (for assistive technology).
+  void NoteFocusedItem(int32_t Before);
   void ResizeFormat();
   bool Designing() const { return ComponentState().Contains(csDesigning); }
 

@@ -89,7 +89,9 @@ void TCustomKeldoc::WMMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 void TCustomKeldoc::WMMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   TKDScroller::WMMouseUp(Button, Shift, X, Y);
   if (Button == mbLeft) StopAutoScrollTimer();
+  const int32_t focused = data_->FocusedItemNo;
   data_->MouseUp(Button, Shift, X, Y);
+  NoteFocusedItem(focused);
   if (Button == mbLeft) OfferPrimarySelection();
   if (Button == mbRight) ShowPopupMenu(X, Y);
 }
@@ -109,7 +111,9 @@ void TCustomKeldoc::WMMouseLeave() {
 
 void TCustomKeldoc::WMKeyDown(uint16_t& Key, TShiftState Shift) {
   TKDScroller::WMKeyDown(Key, Shift);
+  const int32_t focused = data_->FocusedItemNo;
   data_->KeyDown(Key, Shift);
+  NoteFocusedItem(focused);
   if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
       ReaderOptions.Contains(kdroSelectAllKey) && AllowSelection())
     SelectAll();
@@ -138,7 +142,9 @@ void TCustomKeldoc::WMSetFocus() {
   if (ComponentState().Contains(csDestroying)) return;
   // The window system does not say which window had the focus before, only whether the focus
   // moved here from another window (Tab) or came with the window's activation or a press.
+  const int32_t focused = data_->FocusedItemNo;
   data_->FocusEntry(nullptr, FocusFromWindow);
+  NoteFocusedItem(focused);
   RepaintForFocusChange();
 }
 

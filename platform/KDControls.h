@@ -152,6 +152,8 @@ class TKDWindowHost {
   // The control let go of the host (AttachHost(nullptr) or its destruction): the host must not
   // call it any more.
   virtual void ControlDetached() {}
+  // Accessibility: the keyboard focus moved to another part of the control's document (a link).
+  virtual void AccessibleFocusChanged() {}
 };
 
 // Per-user and system settings the controls read.
@@ -341,6 +343,8 @@ class TWinControl : public TControl {
   }
   // Context menu request at a client point ((-1,-1) from the keyboard).
   virtual void WMContextMenu(TPoint p);
+  // The document the control shows, for assistive technology; nullptr for other controls.
+  virtual class TKDAccessibleDocument* AccessibleDocument() { return nullptr; }
   // True when the control wants arrow keys and Tab itself (dialog-code query).
   virtual bool WantsKey(uint16_t key) const {
     (void)key;

@@ -79,6 +79,7 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   void ChildrenChanged() override;
   void ChildBoundsChanged(TControl* child) override;
   void ControlDetached() override;
+  void AccessibleFocusChanged() override;
 
  protected:
   // A host without a control yet; AttachControl gives it one (once). For widgets that create
@@ -197,6 +198,12 @@ std::string SettingsFile();
 // mail addresses only), settings store, popup menus (QMenu), the keyboard state, the wheel
 // setting and the standard cursor shapes. Install() calls it.
 void InstallControls();
+// Accessibility (platform/qt/QtAccessible.cpp): a window host whose control has an
+// AccessibleDocument is offered as a document with the text interface and its links as children
+// of role link with a press action; NotifyAccessibleFocus sends the focus event of the link the
+// keyboard focus is on (or of the document). InstallControls installs the interface factory.
+void InstallAccessibility();
+void NotifyAccessibleFocus(TQtWindowHost* host);
 
 }  // namespace qt
 }  // namespace kd

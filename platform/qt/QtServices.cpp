@@ -230,6 +230,7 @@ void InstallControls() {
     SetSettingsStoreFactory(
         []() -> std::unique_ptr<TKDSettingsStore> { return std::make_unique<TQtSettingsStore>(); });
     TPopupMenu::SetPopupHandler(ShowPopup);
+    InstallAccessibility();
     SystemSettings().KeyDown = KeyIsDown;
     SystemSettings().WheelScrollLines = QApplication::wheelScrollLines();
     SystemSettings().WheelScrollLinesReadable = true;

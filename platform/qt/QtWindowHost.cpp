@@ -359,6 +359,8 @@ void TQtWindowHost::ApplyCreateParams(const TCreateParams& params) {
   NoteClientSize(true);
 }
 
+void TQtWindowHost::AccessibleFocusChanged() { NotifyAccessibleFocus(this); }
+
 void TQtWindowHost::ChildrenChanged() {
   if (control_) SyncChildWidgets(*control_, viewport(), childWidgets_);
 }
