@@ -304,6 +304,12 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
         ++pos;
         --L;
       }
+      // Nor with a single space left before its first word (the space dropped at the break
+      // may have been a run of its own, as between the word runs of a justified paragraph).
+      if (!S.AtParagraphStart && L > 1 && D[pos] == ' ' && D[pos + 1] != ' ') {
+        ++pos;
+        --L;
+      }
       S.SkipSpace = false;
     }
     const int32_t avail = std::max(0, S.LineWidth - S.X);
@@ -402,7 +408,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
   if (jump && runOffset == 0) item->JumpIndex = Data_.NextJumpIndex++;
 }
 
-void TKDFormatter::DropTrailingSpace() {
+void TKDFormatter::DropTrailingSpace(int32_t i) {
   const int32_t d = S.DrawCount - 1;
   TKDDrawLineInfo& last = DI(d);
   TCustomKDItemInfo* it = Item(last.ItemNo);
@@ -410,7 +416,10 @@ void TKDFormatter::DropTrailingSpace() {
   const std::string& T = it->TextOrName;
   const int32_t lastChar = last.Offset - 1 + last.Length - 1;
   if (lastChar < 0 || lastChar >= static_cast<int32_t>(T.size()) || T[lastChar] != ' ') return;
-  if (last.Length == 1 && d > 0 && DI(d - 1).ItemNo == last.ItemNo) {
+  // A lone space goes with its drawing item when its item keeps another one: an earlier part, or
+  // the part that the item being formatted places next (at index d, which stays the item's
+  // first drawing item then). A drawing item of no characters is never left at a line end.
+  if (last.Length == 1 && (DI(d - 1).ItemNo == last.ItemNo || last.ItemNo == i)) {
     RemoveJumpAreas(d);
     Data_.DrawItems.Delete(d);
     --S.DrawCount;
@@ -440,7 +449,7 @@ static bool EndsWithSoftHyphen(const TCustomKDItemInfo& it, const TKDDrawLineInf
 
 int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
   brokeAtRunEnd_ = false;
-  if (Wrapping && !S.SkipSpace && S.DrawCount > 0) DropTrailingSpace();
+  if (Wrapping && !S.SkipSpace && S.DrawCount > 0) DropTrailingSpace(i);
   // A soft hyphen at the end of a wrapped line shows as a dash: the line grows by its width.
   if (Wrapping && S.DrawCount > 0 && !showSoftHyphens_) {
     TKDDrawLineInfo& last = DI(S.DrawCount - 1);

@@ -71,7 +71,8 @@ class TKDFormatter {
   void FormatTextRun(int32_t i, const std::string& D, int32_t o, int32_t L);
   // Called when a new line begins; returns the extra height of the finished line.
   int32_t StartNewLine(int32_t i, bool Wrapping);
-  void DropTrailingSpace();
+  // Drops the space that ends the current line; i is the item that begins the next line.
+  void DropTrailingSpace(int32_t i);
   // The fit of L display characters from From for Avail pixels on the current canvas.
   int32_t Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail, const TParaInfo& Para);
   // Measures a wrapping run once: the extent after each of its bytes. Fits of its line parts
