@@ -118,8 +118,16 @@ void RegisterViewer(TKDStreamRegistry& reg) {
               KD_IDENT(bsTiledAndScrolled), KD_IDENT(bsCentered), KD_IDENT(bsTopLeft),
               KD_IDENT(bsTopRight), KD_IDENT(bsBottomLeft), KD_IDENT(bsBottomRight)});
 
+  // A new viewer is 100 x 40: a size equal to that is not written, and 0 is written.
+  const TKeldoc fresh(nullptr);
   B<V>(reg, "TCustomKeldoc", "TKDScroller")
       // Replacing the ancestors' declarations: the viewer's own defaults.
+      .IntP(
+          "Width", [](V& v) { return v.Width(); },
+          [](V& v, int64_t w) { v.SetWidth(static_cast<int32_t>(w)); }, fresh.Width(), 0, 32767)
+      .IntP(
+          "Height", [](V& v) { return v.Height(); },
+          [](V& v, int64_t h) { v.SetHeight(static_cast<int32_t>(h)); }, fresh.Height(), 0, 32767)
       .EnumP(
           "BorderStyle", [](V& s) { return s.BorderStyle(); },
           [](V& s, int64_t v) { s.SetBorderStyle(static_cast<TBorderStyle>(v)); }, bsSingle,
@@ -146,13 +154,13 @@ void RegisterViewer(TKDStreamRegistry& reg) {
           "BackgroundStyle", [](V& v) { return v.BackgroundStyle(); },
           [](V& v, int64_t s) { v.SetBackgroundStyle(static_cast<TBackgroundStyle>(s)); },
           bsNoBitmap, backgrounds)
-      .Int("LeftMargin", &V::LeftMargin, 5)
-      .Int("RightMargin", &V::RightMargin, 5)
-      .Int("TopMargin", &V::TopMargin, 5)
-      .Int("BottomMargin", &V::BottomMargin, 5)
-      .Int("MinTextWidth", &V::MinTextWidth, 0)
-      .Int("MaxTextWidth", &V::MaxTextWidth, 0)
-      .Int("MaxLength", &V::MaxLength, 0)
+      .IntIn("LeftMargin", &V::LeftMargin, 5, 0, KDMaxMeasure)
+      .IntIn("RightMargin", &V::RightMargin, 5, 0, KDMaxMeasure)
+      .IntIn("TopMargin", &V::TopMargin, 5, 0, KDMaxMeasure)
+      .IntIn("BottomMargin", &V::BottomMargin, 5, 0, KDMaxMeasure)
+      .IntIn("MinTextWidth", &V::MinTextWidth, 0, 0, KDMaxMeasure)
+      .IntIn("MaxTextWidth", &V::MaxTextWidth, 0, 0, KDMaxMeasure)
+      .IntIn("MaxLength", &V::MaxLength, 0, 0, KDMaxMeasure)
       .Bool("WordWrap", &V::WordWrap, true)
       .Enum("VAlign", &V::VAlign, tlTop,
             Idents({KD_IDENT(tlTop), KD_IDENT(tlCenter), KD_IDENT(tlBottom)}))

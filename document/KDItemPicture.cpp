@@ -60,6 +60,9 @@ bool TKDRectItemInfo::ParseKDFHeaderTail(const char*& P, TCustomKDData*) {
 }
 
 bool TKDRectItemInfo::WriteIntProperty(uint8_t No, int32_t Value) {
+  // Measures outside the readers' range are refused (a record with one does not read).
+  if ((No == kdepVShift || No == kdepSpacing) && (Value < -KDMaxMeasure || Value > KDMaxMeasure))
+    return false;
   switch (No) {
     case kdepVShift:
       VShift = Value;
@@ -125,7 +128,7 @@ namespace {
 // A box is at most 2^24 pixels across: sizes and spacings read from outside (records, streams)
 // may be anything up to 2^31 - 1, and the box and the sums formatting makes of boxes on a line
 // must stay inside 32 bits.
-constexpr int64_t MaxBoxSize = int64_t{1} << 24;
+constexpr int64_t MaxBoxSize = KDMaxMeasure;
 
 int32_t BoxSize(int32_t picture, int32_t spacing) {
   const int64_t v = int64_t{picture} + 2 * int64_t{spacing};
@@ -267,6 +270,8 @@ void TKDGraphicItemInfo::CopyPropertiesFrom(const TCustomKDItemInfo& Source) {
 // Numbered properties.
 
 bool TKDGraphicItemInfo::WriteIntProperty(uint8_t No, int32_t Value) {
+  if ((No == kdepWidth || No == kdepHeight) && (Value < -KDMaxMeasure || Value > KDMaxMeasure))
+    return false;
   switch (No) {
     case kdepWidth:
       DisplayWidth = Value;

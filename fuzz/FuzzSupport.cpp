@@ -100,7 +100,11 @@ void CheckFormattedDocument(const TCustomKDFormattedData& Data) {
     KD_FUZZ_CHECK(d.ItemNo >= 0 && d.ItemNo < Data.CountItems(), Box(d, i) + ": no such item");
     KD_FUZZ_CHECK(d.Width >= 0 && d.Height >= 0 && d.SpaceAbove >= 0,
                   Box(d, i) + ": negative size");
-    KD_FUZZ_CHECK(d.Left >= 0 && int64_t{d.Left} + d.Width <= areaWidth,
+    // A line takes at least one character even when that is wider than the line: a text run
+    // that begins a line may reach past the right edge, but it starts inside.
+    const bool lineStartText = d.BeginsLine && Data.ItemAt(d.ItemNo)->StyleNo >= 0;
+    KD_FUZZ_CHECK(d.Left >= 0 && (int64_t{d.Left} + d.Width <= areaWidth ||
+                                  (lineStartText && d.Left < areaWidth)),
                   Box(d, i) + ": outside the document width " + std::to_string(areaWidth));
     KD_FUZZ_CHECK(
         d.Top - int64_t{d.SpaceAbove} >= 0 && int64_t{d.Top} + d.Height <= Data.DocumentHeight,

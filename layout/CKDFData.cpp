@@ -32,7 +32,7 @@ void TCustomKDFormattedData::ClearDrawLines() {
   LastReportedCheckpoint = nullptr;
   DocState.Exclude(dsSelecting).Exclude(dsLineSelecting).Exclude(dsJumpHovered);
   LastFormattedItemNo = -1;
-  DocumentHeight = GetTopMargin() + GetBottomMargin();
+  DocumentHeight = SatAdd(GetTopMargin(), GetBottomMargin());
 }
 
 void TCustomKDFormattedData::Clear() {

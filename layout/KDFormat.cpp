@@ -69,7 +69,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       minWidthKnown_ = true;
     }
     const int32_t minW = minWidth_;
-    const int32_t clientText = GetClientWidth() - R.LeftOffset - R.Reserved;
+    const int32_t clientText = SatSub(SatSub(GetClientWidth(), R.LeftOffset), R.Reserved);
     const int32_t minText = ScaleX(GetMinTextWidth(), R);
     DocumentWidth = std::max(clientText, minW);
     if (DocumentWidth < minText) DocumentWidth = minText;
@@ -103,7 +103,8 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       const int32_t clientW = GetClientWidth(), clientH = GetClientHeight();
       formatGuard_ = 1;
       try {
-        SetScrollArea(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
+        SetScrollArea(SatAdd(SatAdd(GetLeftMargin(), DocumentWidth), GetRightMargin()),
+                      DocumentHeight, true);
       } catch (...) {
         formatGuard_ = 0;
         throw;
@@ -180,9 +181,9 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
     // and not for an item that occupies a line of its own.
     const auto indentAt = [&](int32_t k) {
       const TCustomKDItemInfo* it = ItemAt(k);
-      int32_t ind = sx(para.LeftIndent + para.RightIndent);
+      int32_t ind = sx(SatAdd(para.LeftIndent, para.RightIndent));
       if (para.FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine))
-        ind += sx(para.FirstIndent);
+        ind = SatAdd(ind, sx(para.FirstIndent));
       return ind;
     };
     int32_t lineWidth = 0, indent = 0;
@@ -197,13 +198,13 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
         if (it->StyleNo >= 0) {
           const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
           fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
-          lineWidth += Canvas.TextExtent(it->TextOrName).cx;
+          lineWidth = SatAdd(lineWidth, Canvas.TextExtent(it->TextOrName).cx);
         } else {
-          lineWidth += it->MinimalWidth(RP, &Canvas, this);
+          lineWidth = SatAdd(lineWidth, it->MinimalWidth(RP, &Canvas, this));
         }
         result = std::max(result, lineWidth);
       } else {
-        result = std::max(result, indent + it->MinimalWidth(RP, &Canvas, this));
+        result = std::max(result, SatAdd(indent, it->MinimalWidth(RP, &Canvas, this)));
       }
       ++k;
     } while (k < n && !ItemAt(k)->IsParagraphStart());
@@ -302,8 +303,9 @@ bool TKDFormatter::Run(int32_t StopY) {
   Data_.fontCache_ = nullptr;
   cache.reset();
 
-  Data_.DocumentHeight = SY(Data_.GetBottomMargin()) + S.Y + S.PendingDescent + extra;
-  if (n > 0) Data_.DocumentHeight += SY(ParaOf(n - 1).SpaceAfter);
+  Data_.DocumentHeight =
+      SatAdd(SatAdd(SY(Data_.GetBottomMargin()), S.Y), SatAdd(S.PendingDescent, extra));
+  if (n > 0) Data_.DocumentHeight = SatAdd(Data_.DocumentHeight, SY(ParaOf(n - 1).SpaceAfter));
   return cut;
 }
 

@@ -22,13 +22,13 @@ int32_t TKDFormatter::FinishLine() {
   const TKDBiDiMode bidi = para.BiDiMode != kdbdUnspecified ? para.BiDiMode : Data_.GetBiDiMode();
   const int32_t s = CurrentLineStart();
 
-  const int32_t lineRight = S.LineWidth + S.LineLeft;
-  const int32_t lastRight = last.Left + last.Width;
+  const int32_t lineRight = SatAdd(S.LineWidth, S.LineLeft);
+  const int32_t lastRight = SatAdd(last.Left, last.Width);
   int32_t shift = 0;
   if (para.Alignment == kdaRight) {
-    shift = lineRight - lastRight;  // an overfull line moves left past its left edge
+    shift = SatSub(lineRight, lastRight);  // an overfull line moves left past its left edge
   } else if (para.Alignment == kdaCenter) {
-    shift = std::max(0, (lineRight - lastRight) / 2);
+    shift = std::max(0, SatSub(lineRight, lastRight) / 2);
   }
 
   const int32_t abs = S.HasAbsoluteBoxes ? AlignAbsoluteItems(s, n, para) : 0;
@@ -41,7 +41,7 @@ int32_t TKDFormatter::FinishLine() {
       const TKDDrawLineInfo& di = DI(d);
       if (textOnly && Item(di.ItemNo)->StyleNo < 0) continue;
       top = std::min(top, di.Top);
-      bottom = std::max(bottom, di.Top + di.Height);
+      bottom = std::max(bottom, SatAdd(di.Top, di.Height));
     }
     return top != INT32_MAX;
   };
@@ -52,7 +52,7 @@ int32_t TKDFormatter::FinishLine() {
   switch (para.LineSpacingType) {
     case kdlsPercent:
       if (ls != 100 && ls >= 50 && extent(true, top, bottom)) {
-        const int64_t e = static_cast<int64_t>(bottom - top) * (ls - 100) / 100;
+        const int64_t e = (int64_t{bottom} - top) * (ls - 100) / 100;
         extra = static_cast<int32_t>(std::clamp<int64_t>(e, INT32_MIN / 2, INT32_MAX / 2));
       }
       break;
@@ -63,24 +63,29 @@ int32_t TKDFormatter::FinishLine() {
     case kdlsLineHeightExact:
       if (ls >= 0 && extent(false, top, bottom)) {
         const bool atLeast = para.LineSpacingType == kdlsLineHeightAtLeast;
-        int32_t above = S.SpacingAscent - (S.Y - top);
+        int32_t above = SatSub(S.SpacingAscent, SatSub(S.Y, top));
         if (atLeast) above = std::max(0, above);
         if (above != 0)
           for (int32_t d = s; d <= n; ++d) DI(d).SpaceAbove = above;
-        extra = S.SpacingDescent - (bottom - S.Y);
+        extra = SatSub(S.SpacingDescent, SatSub(bottom, S.Y));
         if (atLeast) extra = std::max(0, extra);
       }
       break;
   }
   if (extra != 0)
     for (int32_t d = s; d <= n; ++d) DI(d).SpaceBelow = extra;
-  extra += abs;
   // At-least and exact heights are already in Y and PendingDescent; SpaceAbove and SpaceBelow
-  // only record them for painting and hit testing.
-  if (IsAtLeast(para) || IsExact(para)) extra = 0;
+  // only record them for painting and hit testing. A line-relative box that hangs below an
+  // at-least line still makes it higher (an exact line stays as it is).
+  if (IsExact(para))
+    extra = 0;
+  else if (IsAtLeast(para))
+    extra = abs;
+  else
+    extra = SatAdd(extra, abs);
 
   if (shift != 0)
-    for (int32_t d = s; d <= n; ++d) DI(d).Left += shift;
+    for (int32_t d = s; d <= n; ++d) DI(d).Left = SatAdd(DI(d).Left, shift);
   if (bidi != kdbdUnspecified) ReorderRightToLeft(s, n, bidi);
   return extra;
 }
@@ -100,7 +105,7 @@ int32_t TKDFormatter::AlignAbsoluteItems(int32_t s, int32_t n, const TParaInfo& 
       if (IsLineRelativeBox(d)) continue;
       const TKDDrawLineInfo& di = DI(d);
       top = std::min(top, di.Top);
-      bottom = std::max(bottom, di.Top + di.Height);
+      bottom = std::max(bottom, SatAdd(di.Top, di.Height));
     }
   }
   int32_t newTop = top, newBottom = bottom;
@@ -112,21 +117,21 @@ int32_t TKDFormatter::AlignAbsoluteItems(int32_t s, int32_t n, const TParaInfo& 
         di.Top = top;
         break;
       case kdvaLineBottom:
-        di.Top = bottom - di.Height;
+        di.Top = SatSub(bottom, di.Height);
         break;
       default:  // kdvaLineMiddle
-        di.Top = (top + bottom - di.Height) / 2;
+        di.Top = Sat32((int64_t{top} + bottom - di.Height) / 2);
         break;
     }
     newTop = std::min(newTop, di.Top);
-    newBottom = std::max(newBottom, di.Top + di.Height);
+    newBottom = std::max(newBottom, SatAdd(di.Top, di.Height));
   }
   if (newTop < top && !exact) {
-    const int32_t down = top - newTop;
-    for (int32_t d = s; d <= n; ++d) DI(d).Top += down;
-    newBottom += down;
+    const int32_t down = SatSub(top, newTop);
+    for (int32_t d = s; d <= n; ++d) DI(d).Top = SatAdd(DI(d).Top, down);
+    newBottom = SatAdd(newBottom, down);
   }
-  return std::max(0, newBottom - bottom);
+  return std::max(0, SatSub(newBottom, bottom));
 }
 
 }  // namespace kd

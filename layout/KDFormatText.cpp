@@ -235,13 +235,13 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
 
   // Top of a part that starts a line, and the new baseline.
   const auto startLine = [&]() {
-    int32_t top = S.Y + S.PendingDescent;
+    int32_t top = SatAdd(S.Y, S.PendingDescent);
     S.LineAscent = asc;
     if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
       S.LineAscent = S.SpacingAscent;
-      top = S.Y + S.PendingDescent + S.LineAscent - asc;
+      top = SatAdd(top, S.LineAscent - asc);
     }
-    S.Y += S.PendingDescent + S.LineAscent;
+    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, S.LineAscent));
     return top;
   };
 
@@ -251,7 +251,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     if (!joined) {
       const int32_t extra = StartNewLine(i, false);
       S.X = 0;
-      S.Y += extra;
+      S.Y = SatAdd(S.Y, extra);
       top = startLine();
       S.PendingDescent = desc;
     } else {
@@ -261,7 +261,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     }
     ApplySpacingDescent(para);
     auto dli = NewDrawItem();
-    dli->SetPosition(S.X + S.LineLeft, top, i, !joined);
+    dli->SetPosition(SatAdd(S.X, S.LineLeft), top, i, !joined);
     dli->SetSize(0, curEntry_->DashHeight);
     dli->Offset = o + 1;
     dli->Length = 0;
@@ -312,7 +312,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       }
       S.SkipSpace = false;
     }
-    const int32_t avail = std::max(0, S.LineWidth - S.X);
+    const int32_t avail = std::max(0, SatSub(S.LineWidth, S.X));
     int32_t n;
     if (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars && Wraps(para))
       n = 0;
@@ -382,14 +382,14 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     int32_t top;
     if (atLineStart) {
       dli->BeginsLine = true;
-      S.Y += extra;
+      S.Y = SatAdd(S.Y, extra);
       top = startLine();
     } else {
       RaiseLineAscent(asc);
       top = S.Y - asc;
       dli->BeginsLine = false;
     }
-    dli->Left = S.X + S.LineLeft;
+    dli->Left = SatAdd(S.X, S.LineLeft);
     dli->Top = top;
     S.LineChars += S.MaxLineChars > 0 ? utf8::CharCount(std::string_view(D).substr(
                                             static_cast<size_t>(partStart), static_cast<size_t>(n)))
@@ -400,7 +400,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
       AddJumpArea(d, runOffset > 0 ? Data_.NextJumpIndex - 1 : Data_.NextJumpIndex, fi.JumpCursor);
     S.PendingDescent = atLineStart ? desc : std::max(S.PendingDescent, desc);
     ApplySpacingDescent(para);
-    S.X += width;
+    S.X = SatAdd(S.X, width);
     atLineStart = true;  // every further part begins a new line
     S.AtParagraphStart = false;
     first = false;
@@ -472,17 +472,17 @@ int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
     S.RightIndent = SX(para.RightIndent);
     lineIndent = (item->HasNewLine() || item->QueryFlag(kdbpOccupiesLine))
                      ? S.LeftIndent
-                     : SX(para.LeftIndent + para.FirstIndent);
+                     : SX(SatAdd(para.LeftIndent, para.FirstIndent));
     if (!item->HasNewLine()) {
-      if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
-      S.PendingDescent += SY(para.SpaceBefore);
+      if (i > 0) S.PendingDescent = SatAdd(S.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
+      S.PendingDescent = SatAdd(S.PendingDescent, SY(para.SpaceBefore));
     }
   } else {
     lineIndent = S.LeftIndent;
   }
   const int32_t W = Wraps(para) ? Data_.TextWidth : Data_.DocumentWidth;
-  S.LineWidth = W - S.RightIndent - lineIndent;
-  S.LineLeft = R_.LeftOffset + lineIndent;
+  S.LineWidth = SatSub(SatSub(W, S.RightIndent), lineIndent);
+  S.LineLeft = SatAdd(R_.LeftOffset, lineIndent);
   S.LineChars = 0;
   S.HasAbsoluteBoxes = false;
   if ((IsAtLeast(para) || IsExact(para)) && para.LineSpacing > 0) {

@@ -188,6 +188,13 @@ class TKDClassBuilder {
         name, [m](T& o) { return o.*m; }, [m](T& o, int64_t v) { o.*m = static_cast<int32_t>(v); },
         def);
   }
+  // An integer that reading accepts only in min .. max.
+  TKDClassBuilder& IntIn(const std::string& name, int32_t T::*m, std::optional<int64_t> def,
+                         int64_t min, int64_t max) {
+    return IntP(
+        name, [m](T& o) { return o.*m; }, [m](T& o, int64_t v) { o.*m = static_cast<int32_t>(v); },
+        def, min, max);
+  }
   template <class G, class S>
   TKDClassBuilder& IntP(const std::string& name, G get, S set, std::optional<int64_t> def,
                         int64_t min = INT32_MIN, int64_t max = INT32_MAX) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "style/KDStyle.h"
+
 namespace kd {
 
 // ---------------------------------------------------------------------------
@@ -58,13 +60,16 @@ bool PointInBounds(int32_t X, int32_t Y, int32_t Left, int32_t Top, int32_t Widt
 }
 
 std::string ExpandTabs(const std::string& s, int32_t SpacesInTab) {
-  if (s.find('\t') == std::string::npos) return s;
-  std::string spaces(static_cast<size_t>(std::max(SpacesInTab, 0)), ' ');
+  const size_t tabs = static_cast<size_t>(std::count(s.begin(), s.end(), '\t'));
+  if (tabs == 0) return s;
+  // The text grows by what its tabs become, never more; a wild count is cut to the sheet's
+  // range.
+  const size_t n = static_cast<size_t>(std::clamp(SpacesInTab, 0, TKDStyle::MaxSpacesInTab));
   std::string out;
-  out.reserve(s.size() + spaces.size() * 4);
+  out.reserve(s.size() - tabs + tabs * n);
   for (char c : s) {
     if (c == '\t')
-      out += spaces;
+      out.append(n, ' ');
     else
       out += c;
   }

@@ -71,7 +71,8 @@ class TKDStyle : public TComponent {
   const std::unique_ptr<TFontInfos> TextStyles;  // assign: TextStyles->Assign(other)
   const std::unique_ptr<TParaInfos> ParaStyles;
   const std::unique_ptr<TKDListInfos> ListStyles;
-  int32_t SpacesInTab = 0;
+  int32_t SpacesInTab = 0;  // 0 .. MaxSpacesInTab (readers refuse more)
+  static constexpr int32_t MaxSpacesInTab = 1000;
   int32_t DefTabWidth = 48;
   TCursor JumpCursor = crJump;
   TCursor LineSelectCursor = crFlipArrow;

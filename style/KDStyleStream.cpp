@@ -118,13 +118,13 @@ void RegisterTextStyleClasses() {
   TKDClassBuilder<F> font("TCustomKDFontInfo", "TCustomKDInfo");
   BaseProperties(font, F::DefStyleName);
   font.Str("FontName", &F::FontName, std::string(F::DefFontName))
-      .Int("Size", &F::Size, F::DefSize)
+      .IntIn("Size", &F::Size, F::DefSize, -F::MaxSize, F::MaxSize)
       .IntP(
           "Charset", [](F& s) { return s.Charset; },
           [](F& s, int64_t v) { s.Charset = static_cast<TFontCharset>(v); }, F::DefCharset, 0, 255)
       .Set("Style", &F::Style, TFontStyles{}, detail::FontStyleIdents())
       .Set("StyleEx", &F::StyleEx, TKDFontStyles{}, styleEx)
-      .Int("VShift", &F::VShift)
+      .IntIn("VShift", &F::VShift, 0, -F::MaxVShift, F::MaxVShift)
       .Color("Color", &F::Color, F::DefColor)
       .Color("BackColor", &F::BackColor, clNone)
       .Color("HoverColor", &F::HoverColor, clNone)
@@ -135,8 +135,8 @@ void RegisterTextStyleClasses() {
           "JumpCursor", [](F& s) { return s.JumpCursor; },
           [](F& s, int64_t v) { s.JumpCursor = static_cast<TCursor>(v); }, F::DefJumpCursor,
           INT16_MIN, INT16_MAX)
-      .Int("CharScale", &F::CharScale, F::DefCharScale)
-      .Int("CharSpacing", &F::CharSpacing)
+      .IntIn("CharScale", &F::CharScale, F::DefCharScale, 0, F::MaxCharScale)
+      .IntIn("CharSpacing", &F::CharSpacing, 0, -F::MaxCharSpacing, F::MaxCharSpacing)
       .Enum("BiDiMode", &F::BiDiMode, kdbdUnspecified, detail::BiDiModeIdents())
       .Enum("SubSuperScriptType", &F::SubSuperScriptType, kdsssNormal, subSuper)
       .Set("Protection", &F::Protection, TKDProtectOptions{}, protection)
@@ -191,8 +191,8 @@ void RegisterSheetClass() {
       .Collection("ParaStyles", [](S& s) -> TCollection& { return *s.ParaStyles; })
       .Collection("ListStyles", [](S& s) -> TCollection& { return *s.ListStyles; })
       .StoredIf([](S& s) { return s.ListStyles->Count() > 0; })
-      .Int("SpacesInTab", &S::SpacesInTab)
-      .Int("DefTabWidth", &S::DefTabWidth, 48)
+      .IntIn("SpacesInTab", &S::SpacesInTab, 0, 0, S::MaxSpacesInTab)
+      .IntIn("DefTabWidth", &S::DefTabWidth, 48, 0, KDMaxMeasure)
       .IntP("JumpCursor", jump.first, jump.second, crJump, INT16_MIN, INT16_MAX)
       .IntP("LineSelectCursor", lineSelect.first, lineSelect.second, crFlipArrow, INT16_MIN,
             INT16_MAX)

@@ -25,7 +25,10 @@ void BlockedBaseProperties(TKDClassBuilder<T>& b) {
 
 template <class T>
 void RectSides(TKDClassBuilder<T>& b) {
-  b.Int("Left", &T::Left).Int("Right", &T::Right).Int("Top", &T::Top).Int("Bottom", &T::Bottom);
+  b.IntIn("Left", &T::Left, 0, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("Right", &T::Right, 0, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("Top", &T::Top, 0, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("Bottom", &T::Bottom, 0, -KDMaxMeasure, KDMaxMeasure);
 }
 
 }  // namespace
@@ -81,8 +84,9 @@ void RegisterParaStreamClasses() {
       MakeIdents({KD_IDENT(kdbNone), KD_IDENT(kdbSingle), KD_IDENT(kdbDouble), KD_IDENT(kdbTriple),
                   KD_IDENT(kdbThickInside), KD_IDENT(kdbThickOutside)});
   TKDClassBuilder<TKDBorder>("TKDBorder", "TPersistent")
-      .Int("Width", &TKDBorder::Width, TKDBorder::DefWidth)
-      .Int("InternalWidth", &TKDBorder::InternalWidth, TKDBorder::DefInternalWidth)
+      .IntIn("Width", &TKDBorder::Width, TKDBorder::DefWidth, 0, KDMaxMeasure)
+      .IntIn("InternalWidth", &TKDBorder::InternalWidth, TKDBorder::DefInternalWidth, 0,
+             KDMaxMeasure)
       .Color("Color", &TKDBorder::Color, TKDBorder::DefColor)
       .Enum("Style", &TKDBorder::Style, kdbNone, borderStyles)
       .Object("VisibleBorders", [](TKDBorder& b) -> TKDBooleanRect& { return b.VisibleBorders; })
@@ -97,7 +101,8 @@ void RegisterParaStreamClasses() {
       // Always written (no default); setting it keeps the collection sorted.
       .IntP(
           "Position", [](TKDTabInfo& t) { return t.Position(); },
-          [](TKDTabInfo& t, int64_t v) { t.SetPosition(static_cast<int32_t>(v)); }, std::nullopt)
+          [](TKDTabInfo& t, int64_t v) { t.SetPosition(static_cast<int32_t>(v)); }, std::nullopt,
+          -KDMaxMeasure, KDMaxMeasure)
       .Enum("Align", &TKDTabInfo::Align, kdtaLeft, tabAligns)
       .Str("Leader", &TKDTabInfo::Leader);
 
@@ -120,15 +125,15 @@ void RegisterParaStreamClasses() {
           "StyleName", [](P& p) { return p.StyleName; },
           [](P& p, const std::string& v) { p.SetStyleName(v); },
           std::string(P::DefStyleName))  // this class's default
-      .Int("FirstIndent", &P::FirstIndent)
-      .Int("LeftIndent", &P::LeftIndent)
-      .Int("RightIndent", &P::RightIndent)
-      .Int("SpaceBefore", &P::SpaceBefore)
-      .Int("SpaceAfter", &P::SpaceAfter)
+      .IntIn("FirstIndent", &P::FirstIndent, 0, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("LeftIndent", &P::LeftIndent, 0, 0, KDMaxMeasure)
+      .IntIn("RightIndent", &P::RightIndent, 0, 0, KDMaxMeasure)
+      .IntIn("SpaceBefore", &P::SpaceBefore, 0, 0, KDMaxMeasure)
+      .IntIn("SpaceAfter", &P::SpaceAfter, 0, 0, KDMaxMeasure)
       .Enum("Alignment", &P::Alignment, kdaLeft, alignments)
       .Object("Border", [](P& p) -> TKDBorder& { return p.Border; })
       .Object("Background", [](P& p) -> TKDBackgroundRect& { return p.Background; })
-      .Int("LineSpacing", &P::LineSpacing, P::DefLineSpacing)
+      .IntIn("LineSpacing", &P::LineSpacing, P::DefLineSpacing, -KDMaxMeasure, KDMaxMeasure)
       .Enum("LineSpacingType", &P::LineSpacingType, kdlsPercent, spacing)
       .Set("Options", &P::Options, TKDParaOptions{}, paraOptions)
       .Enum("BiDiMode", &P::BiDiMode, kdbdUnspecified, BiDiModeIdents())
@@ -188,9 +193,9 @@ void RegisterListStreamClasses() {
       .Int("StartFrom", &L::StartFrom, L::DefStartFrom)
       .Component("ImageList", &L::ImageList)
       .Int("ImageIndex", &L::ImageIndex)
-      .Int("LeftIndent", &L::LeftIndent)
-      .Int("FirstIndent", &L::FirstIndent, L::DefFirstIndent)
-      .Int("MarkerIndent", &L::MarkerIndent)
+      .IntIn("LeftIndent", &L::LeftIndent, 0, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("FirstIndent", &L::FirstIndent, L::DefFirstIndent, -KDMaxMeasure, KDMaxMeasure)
+      .IntIn("MarkerIndent", &L::MarkerIndent, 0, -KDMaxMeasure, KDMaxMeasure)
       .Enum("MarkerAlignment", &L::MarkerAlignment, kdmaLeft, markerAligns)
       .Picture(
           "Picture", [](L& l) -> const TPicture* { return l.HasPicture() ? l.Picture() : nullptr; },

@@ -41,14 +41,15 @@ TEST_F(KeldocStream, DefaultsAreNotWritten) {
   auto* viewer = new TKeldoc(&root);
   viewer->SetName("Keldoc1");
   const std::string block = ViewerBlock(WriteComponent(root));
-  // Only the bounds differ from the declared defaults of a control.
+  // A new viewer's size is its declared default too: nothing of its own is written.
   EXPECT_EQ(block.find("Options"), std::string::npos) << block;
   EXPECT_EQ(block.find("Delimiters"), std::string::npos) << block;
   EXPECT_EQ(block.find("BorderStyle"), std::string::npos) << block;
   EXPECT_EQ(block.find("Color"), std::string::npos) << block;
   EXPECT_EQ(block.find("TabStop"), std::string::npos) << block;
   EXPECT_EQ(block.find("RTFReadProperties"), std::string::npos) << block;
-  EXPECT_NE(block.find("Width = 100"), std::string::npos) << block;
+  EXPECT_EQ(block.find("Width"), std::string::npos) << block;
+  EXPECT_EQ(block.find("Height"), std::string::npos) << block;
 }
 
 TEST_F(KeldocStream, ChangedSettingsComeBack) {

@@ -67,6 +67,15 @@ TEST(KDFormatToolTest, BadDescriptionsAreReportedWithTheirPlace) {
       {"style sheet of another class", "object S: TKDFoo\nend\n", "1:1: style sheet:"},
       {"open style sheet", "object S: TKDStyle\n  ParaStyles = <\n",
        "1:1: the style sheet block is not closed"},
+      // Measures outside the range layout keeps its sums in.
+      {"negative margin", "LeftMargin = -2147483647\n", "1:14: LeftMargin: 0 to 16777216 expected"},
+      {"huge client", "ClientWidth = 16777217\n", "1:15: ClientWidth: 0 to 16777216 expected"},
+      {"huge indent",
+       "object S: TKDStyle\n  ParaStyles = <\n    item\n      LeftIndent = 2147483647\n"
+       "    end>\nend\n",
+       "4:20: style sheet: "},
+      {"huge spaces in tab", "object S: TKDStyle\n  SpacesInTab = 1000000000\nend\n",
+       "2:17: style sheet: "},
   };
   const std::string file = TempPath("bad.kdd"), err = TempPath("bad.err");
   for (const TBadCase& c : cases) {

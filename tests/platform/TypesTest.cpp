@@ -36,6 +36,19 @@ TEST(TypesTest, MulDivRoundsHalvesAwayFromZero) {
     EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << " * " << k.b << " / " << k.c;
 }
 
+TEST(TypesTest, SaturatingArithmeticStopsAtTheLimits) {
+  EXPECT_EQ(SatAdd(INT32_MAX, 5), INT32_MAX);
+  EXPECT_EQ(SatAdd(INT32_MIN, -5), INT32_MIN);
+  EXPECT_EQ(SatSub(300, -2147483647), INT32_MAX);
+  EXPECT_EQ(SatSub(-300, INT32_MAX), INT32_MIN);
+  EXPECT_EQ(SatMul(1 << 20, 1 << 20), INT32_MAX);
+  EXPECT_EQ(SatMul(-(1 << 20), 1 << 20), INT32_MIN);
+  EXPECT_EQ(SatAdd(-7, 3), -4);
+  // A picture of a huge display size painted at x = 6.
+  EXPECT_EQ(Bounds(6, 6, INT32_MAX, INT32_MAX), (TRect{6, 6, INT32_MAX, INT32_MAX}));
+  EXPECT_EQ(Bounds(-3, 2, 10, 4), (TRect{-3, 2, 7, 6}));
+}
+
 TEST(TypesTest, RoundHalfEven) {
   struct Case {
     double v;

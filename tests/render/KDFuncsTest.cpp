@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/QtCanvas.h"
+#include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
 
 namespace kd {
@@ -53,6 +54,10 @@ TEST(KDFuncsTest, SmallQueries) {
   EXPECT_EQ(ExpandTabs("a\tb", 4), "a    b");
   EXPECT_EQ(ExpandTabs("a\tb", 0), "ab");
   EXPECT_EQ(ExpandTabs("\t\t", 1), "  ");
+  // A count set by code beyond the sheet's range is cut to it: memory follows the tabs present.
+  const std::string wide = ExpandTabs("a\tb", 1000000000);
+  EXPECT_EQ(wide.size(), 2u + TKDStyle::MaxSpacesInTab);
+  EXPECT_LE(wide.capacity(), 2u * wide.size());
 
   const char data[] = "abcabc";
   EXPECT_EQ(ByteIndex(data, 'c', 6), 3);

@@ -130,6 +130,16 @@ int32_t ParseInt(const TLineReader& r, const std::string& text, int32_t column,
   return static_cast<int32_t>(v);
 }
 
+// A measure in pixels: Lo .. KDMaxMeasure (layout keeps every sum of such measures in range).
+int32_t ParseMeasure(const TLineReader& r, const std::string& text, int32_t column,
+                     const std::string& what, int32_t Lo = 0) {
+  const int32_t v = ParseInt(r, text, column, what);
+  if (v < Lo || v > KDMaxMeasure)
+    r.Fail(column,
+           what + ": " + std::to_string(Lo) + " to " + std::to_string(KDMaxMeasure) + " expected");
+  return v;
+}
+
 bool ParseBool(const TLineReader& r, const std::string& text, int32_t column,
                const std::string& what) {
   std::string t;
@@ -227,8 +237,20 @@ class TReader {
       RegisterStyleStreamClasses();
       ReadComponentInto(styleText_, style_);
     } catch (const EKDReadError& e) {
+      // A mistake found at the end of the block's text (past its last line break) is reported
+      // at the end of the block's last line.
+      const int32_t lines =
+          static_cast<int32_t>(std::count(styleText_.begin(), styleText_.end(), '\n'));
+      int32_t line = e.Line, column = e.Column;
+      if (line > lines) {
+        line = lines;
+        const size_t lastStart = styleText_.rfind('\n', styleText_.size() - 2);
+        column = static_cast<int32_t>(styleText_.size() - 1 -
+                                      (lastStart == std::string::npos ? 0 : lastStart + 1)) +
+                 1;
+      }
       throw EDescriptionError(
-          styleLine_ + e.Line - 1, e.Column,
+          styleLine_ + line - 1, column,
           "style sheet: " + e.Problem + (e.Path.empty() ? "" : " (" + e.Path + ")"));
     } catch (const std::exception& e) {
       throw EDescriptionError(styleLine_, 1, std::string("style sheet: ") + e.what());
@@ -290,23 +312,23 @@ class TReader {
     TKDViewSettings& v = data_.View;
     if (value.empty()) r.Fail(valueColumn, name + ": value expected");
     if (name == "LeftMargin")
-      v.LeftMargin = ParseInt(r, value, valueColumn, name);
+      v.LeftMargin = ParseMeasure(r, value, valueColumn, name);
     else if (name == "RightMargin")
-      v.RightMargin = ParseInt(r, value, valueColumn, name);
+      v.RightMargin = ParseMeasure(r, value, valueColumn, name);
     else if (name == "TopMargin")
-      v.TopMargin = ParseInt(r, value, valueColumn, name);
+      v.TopMargin = ParseMeasure(r, value, valueColumn, name);
     else if (name == "BottomMargin")
-      v.BottomMargin = ParseInt(r, value, valueColumn, name);
+      v.BottomMargin = ParseMeasure(r, value, valueColumn, name);
     else if (name == "MinTextWidth")
-      v.MinTextWidth = ParseInt(r, value, valueColumn, name);
+      v.MinTextWidth = ParseMeasure(r, value, valueColumn, name);
     else if (name == "MaxTextWidth")
-      v.MaxTextWidth = ParseInt(r, value, valueColumn, name);
+      v.MaxTextWidth = ParseMeasure(r, value, valueColumn, name);
     else if (name == "MaxLength")
-      v.MaxLength = ParseInt(r, value, valueColumn, name);
+      v.MaxLength = ParseMeasure(r, value, valueColumn, name);
     else if (name == "ClientWidth")
-      v.ClientWidth = ParseInt(r, value, valueColumn, name);
+      v.ClientWidth = ParseMeasure(r, value, valueColumn, name);
     else if (name == "ClientHeight")
-      v.ClientHeight = ParseInt(r, value, valueColumn, name);
+      v.ClientHeight = ParseMeasure(r, value, valueColumn, name);
     else if (name == "WordWrap")
       v.WordWrap = ParseBool(r, value, valueColumn, name);
     else if (name == "Options")
@@ -325,8 +347,6 @@ class TReader {
     } else {
       r.Fail(column, "unknown setting \"" + name + "\"");
     }
-    if (v.ClientWidth < 0 || v.ClientHeight < 0)
-      r.Fail(valueColumn, name + ": a client size cannot be negative");
   }
 
   // The common arguments of items: para=N, joined, newline. Returns the ParaNo to add with.
@@ -439,13 +459,13 @@ class TReader {
       const TToken& t = tokens[k];
       if (Common(r, t, c)) continue;
       if (t.Key == "width" && t.HasValue)
-        item->DisplayWidth = ParseInt(r, t.Value, t.Column, "width");
+        item->DisplayWidth = ParseMeasure(r, t.Value, t.Column, "width");
       else if (t.Key == "height" && t.HasValue)
-        item->DisplayHeight = ParseInt(r, t.Value, t.Column, "height");
+        item->DisplayHeight = ParseMeasure(r, t.Value, t.Column, "height");
       else if (t.Key == "spacing" && t.HasValue)
-        item->Spacing = std::max(0, ParseInt(r, t.Value, t.Column, "spacing"));
+        item->Spacing = ParseMeasure(r, t.Value, t.Column, "spacing");
       else if (t.Key == "vshift" && t.HasValue)
-        item->VShift = ParseInt(r, t.Value, t.Column, "vshift");
+        item->VShift = ParseMeasure(r, t.Value, t.Column, "vshift", -KDMaxMeasure);
       else if (t.Key == "vshiftabs" && !t.HasValue)
         item->VShiftAbs = true;
       else if (t.Key == "name" && t.HasValue)
