@@ -30,7 +30,7 @@ int32_t TKDControlData::JumpIdAt(int32_t X, int32_t Y) const {
     const TKDJumpInfo& a = *JumpList[k];
     if (AreaHoldsClosed(a, X, Y, hOffs, vOffs)) {
       const TCustomKDFormattedData* data = a.Data != nullptr ? a.Data : this;
-      return data->FirstJumpNo + a.JumpIndex;
+      return SatAdd(data->FirstJumpNo, a.JumpIndex);
     }
   }
   return -1;
@@ -79,11 +79,36 @@ void TKDControlData::HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int
     if (!AreaHoldsHalfOpen(*a, X, Y, HOffs, VOffs)) continue;
     OverJump = true;
     // Copies: the handlers below may change the document.
-    const TKDJumpInfo area = *a;
+    TKDJumpInfo area = *a;
     TCustomKDFormattedData* data = area.Data != nullptr ? area.Data : this;
     SetControlCursor(area.Cursor);
-    if (HoveredData == nullptr || HoveredData->HoveredJump != area.JumpIndex)
-      DoKDMouseMove(data->FirstJumpNo + area.JumpIndex);
+    if (HoveredData == nullptr || HoveredData->HoveredJump != area.JumpIndex) {
+      DoKDMouseMove(SatAdd(data->FirstJumpNo, area.JumpIndex));
+      // The handler may have formatted or replaced the document: the hover goes to the area
+      // under the pointer now, or to none (the event is not raised again).
+      const auto same = [&area](const TKDJumpInfo& b) {
+        return b.Left == area.Left && b.Top == area.Top && b.Width == area.Width &&
+               b.Height == area.Height && b.JumpIndex == area.JumpIndex &&
+               b.DrawItemIndex == area.DrawItemIndex && b.Data == area.Data;
+      };
+      if (k >= JumpList.Count() || !same(*JumpList[k])) {
+        const TKDJumpInfo* now = nullptr;
+        for (const auto& b : JumpList)
+          if (AreaHoldsHalfOpen(*b, X, Y, GetHorzOffset(), GetVertOffset())) now = b.get();
+        if (now == nullptr) {
+          if (HoveredData != nullptr) {
+            HoveredData->DocState.Exclude(dsJumpHovered);
+            HoveredData->HoveredJump = -1;
+          }
+          HoveredData = nullptr;
+          return;
+        }
+        area = *now;
+        data = area.Data != nullptr ? area.Data : this;
+        HOffs = GetHorzOffset();
+        VOffs = GetVertOffset();
+      }
+    }
     if (HoveredData != nullptr && HoveredData->DocState.Contains(dsJumpHovered) &&
         HoveredData->HoveredJump != area.JumpIndex) {
       HoveredData->DocState.Exclude(dsJumpHovered);
@@ -236,7 +261,7 @@ void TKDControlData::PointerRelease(TMouseButton Button, TShiftState Shift, int3
         break;
       }
     PressedJump = -1;
-    if (over) DoJump(FirstJumpNo + jump);
+    if (over) DoJump(SatAdd(FirstJumpNo, jump));
   }
 }
 

@@ -2,6 +2,7 @@
 // document, and the overrides of the scroller.
 #include "control/Keldoc.h"
 
+#include <climits>
 #include <utility>
 
 #include "document/KDItemBase.h"
@@ -74,7 +75,8 @@ void TCustomKeldoc::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 int32_t TCustomKeldoc::JumpItemNo(int32_t Id) const {
-  const int32_t index = Id - data_->FirstJumpNo;
+  const int64_t index = int64_t{Id} - data_->FirstJumpNo;
+  if (index < 0 || index > INT32_MAX) return -1;
   for (const auto& area : data_->JumpList) {
     if (area->JumpIndex != index || area->Data == nullptr) continue;
     const TKDDrawLines& items = area->Data->DrawItems;

@@ -64,7 +64,7 @@ bool TKDTextItemInfo::ParseKDFHeaderTail(const char*&, TCustomKDData*) { return 
 
 void TKDTextItemInfo::ActivateHypertext(TCustomKDData* Data) {
   if (Data && QueryStyledFlag(kdbxHypertext, Data->GetStyle()))
-    Data->DoJump(Data->FirstJumpNo + JumpIndex);
+    Data->DoJump(SatAdd(Data->FirstJumpNo, JumpIndex));
 }
 
 void TKDTextItemInfo::MarkUsedStyles(TKDStyleUsage& Usage) const {

@@ -179,7 +179,7 @@ bool TKDHotBlendBitmapItemInfo::QueryStyledFlag(uint8_t Prop, TKDStyle* Style) c
 
 void TKDHotBlendBitmapItemInfo::ActivateHypertext(TCustomKDData* Data) {
   if (auto* formatted = dynamic_cast<TCustomKDFormattedData*>(Data))
-    formatted->DoJump(formatted->FirstJumpNo + JumpIndex);
+    formatted->DoJump(SatAdd(formatted->FirstJumpNo, JumpIndex));
 }
 
 void TKDHotBlendBitmapItemInfo::CopyPropertiesFrom(const TCustomKDItemInfo& Source) {

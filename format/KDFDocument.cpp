@@ -370,9 +370,9 @@ std::string StyleMeasureProblem(const TKDStyle& Style) {
   auto out = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
   for (int32_t i = 0; i < Style.TextStyles->Count(); ++i) {
     const TFontInfo* f = Style.TextStyles->Items(i);
-    if (out(f->Size, 1, 1638))
+    if (out(f->Size, 1, TCustomKDFontInfo::MaxSize))
       return "text style " + std::to_string(i) + " has size " + std::to_string(f->Size) +
-             " (1 to 1638 points)";
+             " (1 to " + std::to_string(TCustomKDFontInfo::MaxSize) + " points)";
   }
   for (int32_t i = 0; i < Style.ParaStyles->Count(); ++i) {
     const TParaInfo* p = Style.ParaStyles->Items(i);

@@ -38,10 +38,11 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
   try {
     // Scroll anchor of a resize: the first drawing item of the item at the top of the view.
     int32_t anchorItem = -1, anchorDelta = 0;
+    // The selection is kept in item terms across every layout (its drawing items are made
+    // anew); only the outermost pass saves it (the inner pass would save positions on drawing
+    // items that no longer exist).
+    if (Depth == 0) SaveSelectionForFormat();
     if (OnlyResized) {
-      // The selection is kept in item terms across the layout; only the outermost pass saves it
-      // (the inner pass would save positions on drawing items that no longer exist).
-      if (Depth == 0) SaveSelectionForFormat();
       const int32_t n = DrawItems.Count();
       if (n > 0) {
         const int32_t vOffs = GetVertOffset();
@@ -154,7 +155,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
         ScrollToVert(y, true);
       }
       MoveEmbeddedObjects();
-      if (OnlyResized) RestoreSelectionAfterFormat();
+      RestoreSelectionAfterFormat();
     }
   } catch (...) {
     finish();

@@ -118,7 +118,7 @@ void RegisterTextStyleClasses() {
   TKDClassBuilder<F> font("TCustomKDFontInfo", "TCustomKDInfo");
   BaseProperties(font, F::DefStyleName);
   font.Str("FontName", &F::FontName, std::string(F::DefFontName))
-      .IntIn("Size", &F::Size, F::DefSize, -F::MaxSize, F::MaxSize)
+      .IntIn("Size", &F::Size, F::DefSize, 1, F::MaxSize)
       .IntP(
           "Charset", [](F& s) { return s.Charset; },
           [](F& s, int64_t v) { s.Charset = static_cast<TFontCharset>(v); }, F::DefCharset, 0, 255)

@@ -102,9 +102,9 @@ class TCustomKDFontInfo : public TCustomKDInfo {
   static constexpr TColor DefColor = clWindowText;
   static constexpr TCursor DefJumpCursor = 101;
   static constexpr int32_t DefCharScale = 100;
-  // The ranges readers accept: Size in points (either sign), CharScale in percent, CharSpacing
+  // The ranges readers accept: Size in points (1 .. MaxSize), CharScale in percent, CharSpacing
   // in pixels, VShift in percent of the text height.
-  static constexpr int32_t MaxSize = 4096;
+  static constexpr int32_t MaxSize = 1638;
   static constexpr int32_t MaxCharScale = 1000;
   static constexpr int32_t MaxCharSpacing = 10000;
   static constexpr int32_t MaxVShift = 1000;

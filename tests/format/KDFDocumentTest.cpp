@@ -330,7 +330,7 @@ TEST_F(KDFDocumentTest, BadDocumentsNameTheLineAndLeaveTheDocumentAsItWas) {
       {"style size out of range",
        "KDF 1 0\r\nstyles 7 text\r\nobject KDStyle1: TKDStyle\r\n  TextStyles = <\r\n    item\r\n"
        "      Size = 90000\r\n    end>\r\nend\r\n\r\n",
-       2, "size 90000"},
+       6, "90000 is outside 1..1638"},
       {"checkpoint without name", "KDF 1 0\r\ncheckpoint 0 0\r\n", 2, "name in double quotes"},
       {"two checkpoints", "KDF 1 0\r\ncheckpoint 0 0 \"a\"\r\ncheckpoint 0 0 \"b\"\r\n", 3,
        "two checkpoints"},
