@@ -27,10 +27,10 @@ void TKDFormatter::RaiseLineAscent(int32_t a) {
   const int32_t diff = a - S.LineAscent;
   for (int32_t d = S.DrawCount - 1; d >= 0; --d) {
     TKDDrawLineInfo& di = DI(d);
-    di.Top += diff;
+    di.Top = SatAdd(di.Top, diff);
     if (di.BeginsLine) break;
   }
-  S.Y += diff;
+  S.Y = SatAdd(S.Y, diff);
   S.LineAscent = a;
 }
 
@@ -90,30 +90,30 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
     const int32_t extra = StartNewLine(i, joined);
     dli->BeginsLine = true;
     S.X = 0;
-    S.Y += extra;
-    top = S.Y + S.PendingDescent;
+    S.Y = SatAdd(S.Y, extra);
+    top = SatAdd(S.Y, S.PendingDescent);
     if (lineRel) S.HasAbsoluteBoxes = true;
     S.LineAscent = a + boxShift;
     if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
       S.LineAscent = S.SpacingAscent;
-      top = S.Y + S.PendingDescent + S.SpacingAscent - (a + boxShift);
+      top = SatAdd(top, S.SpacingAscent - (a + boxShift));
     }
-    S.Y += S.PendingDescent + S.LineAscent;
+    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, S.LineAscent));
     S.PendingDescent = lineRel ? 0 : height - S.LineAscent;
   } else {
     if (lineRel) S.HasAbsoluteBoxes = true;
     RaiseLineAscent(a + boxShift);
-    top = S.Y - a - boxShift;
+    top = SatSub(S.Y, a + boxShift);
     if (!lineRel) S.PendingDescent = std::max(S.PendingDescent, height - a - boxShift);
     dli->BeginsLine = false;
     ++S.LineChars;
   }
   ApplySpacingDescent(para);
 
-  dli->Left = S.X + S.LineLeft + offset;
+  dli->Left = SatAdd(SatAdd(S.X, S.LineLeft), offset);
   if (isTab) PlaceTab(i, *dli);  // the tab's own width, now that its position is known
   width = isTab ? dli->Width : width;
-  S.X += width + offset;
+  S.X = SatAdd(S.X, SatAdd(width, offset));
   dli->Top = top;
   dli->ItemNo = i;
   dli->SetSize(width, height);
@@ -131,10 +131,10 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   const TParaInfo& para = *Para_;
 
   FinishTab();
-  S.Y += FinishLine();
+  S.Y = SatAdd(S.Y, FinishLine());
   brokeAtRunEnd_ = false;
-  if (i > 0) S.PendingDescent += SY(ParaOf(i - 1).SpaceAfter);
-  S.PendingDescent += SY(para.SpaceBefore);
+  if (i > 0) S.PendingDescent = SatAdd(S.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
+  S.PendingDescent = SatAdd(S.PendingDescent, SY(para.SpaceBefore));
 
   auto dli = NewDrawItem();
   const bool isBreak = item->StyleNo == kdskBreak;
@@ -142,12 +142,12 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   if (isBreak) {
     // A horizontal line: from the left margin over the whole text width, 5 + 1 + 5 high; no
     // indent applies.
-    S.PendingDescent += SY(Style_.ParaStyles->Items(0)->SpaceBefore);
-    dli->SetPosition(R_.LeftOffset, S.Y + S.PendingDescent, i, true);
+    S.PendingDescent = SatAdd(S.PendingDescent, SY(Style_.ParaStyles->Items(0)->SpaceBefore));
+    dli->SetPosition(R_.LeftOffset, SatAdd(S.Y, S.PendingDescent), i, true);
     dli->SetSize(Data_.TextWidth, 2 * k + 1);
   } else {
-    S.LineWidth = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent);
-    int32_t x = SX(para.LeftIndent) + R_.LeftOffset;
+    S.LineWidth = SatSub(Data_.TextWidth, SX(SatAdd(para.LeftIndent, para.RightIndent)));
+    int32_t x = SatAdd(SX(para.LeftIndent), R_.LeftOffset);
     int32_t offset = 0, descent = 1;
     item->FitDocumentWidth(S.LineWidth, dli.get(), S.FullFormat, false, offset, descent, &R_,
                            &Data_, S.Canvas, showSpecial_);
@@ -155,12 +155,12 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
     const int32_t width = SX(box != nullptr ? box->BoxWidth() : 0);
     const int32_t height = SY(box != nullptr ? box->BoxHeight() : 0);
     if (para.Alignment == kdaRight) {
-      x += S.LineWidth - width;
+      x = SatAdd(x, SatSub(S.LineWidth, width));
     } else if (para.Alignment == kdaCenter) {
-      x += (S.LineWidth - width) / 2;
+      x = SatAdd(x, SatSub(S.LineWidth, width) / 2);
       if (x < 0) x = 0;
     }
-    dli->SetPosition(offset + x, S.Y + S.PendingDescent, i, true);
+    dli->SetPosition(SatAdd(offset, x), SatAdd(S.Y, S.PendingDescent), i, true);
     dli->SetSize(width, height);
   }
   const int32_t left = dli->Left, top = dli->Top, height = dli->Height;
@@ -170,11 +170,11 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   ++S.DrawCount;
 
   if (isBreak) {
-    S.Y += k + S.PendingDescent + 1;
+    S.Y = SatAdd(S.Y, SatAdd(k + 1, S.PendingDescent));
     S.PendingDescent = k;
     S.LineAscent = k;
   } else {
-    S.Y += S.PendingDescent + height;
+    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, height));
     S.LineAscent = height;
     S.PendingDescent = 0;
   }
