@@ -16,6 +16,7 @@
 #include "layout/KDTabItem.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
+#include "tests/support/FixedCanvas.h"
 #include "tools/kdformat/KDDescription.h"
 #include "tools/kdformat/KDPaintView.h"
 
@@ -93,8 +94,11 @@ bool Holds(const TKDDrawLineInfo& d, int64_t x, int64_t y) {
 void CheckFormattedDocument(const TCustomKDFormattedData& Data) {
   const TKDDrawLines& items = Data.DrawItems;
   const int32_t n = items.Count();
-  const int64_t areaWidth =
-      int64_t{Data.GetLeftMargin()} + Data.DocumentWidth + Data.GetRightMargin();
+  // The margins at the view's scale, as formatting placed them.
+  TFixedCanvas probe;
+  const TKDResolution R = Data.ViewResolution(probe);
+  const int64_t areaWidth = int64_t{ScaleX(Data.GetLeftMargin(), R)} + Data.DocumentWidth +
+                            ScaleX(Data.GetRightMargin(), R);
   for (int32_t i = 0; i < n; ++i) {
     const TKDDrawLineInfo& d = *items[i];
     KD_FUZZ_CHECK(d.ItemNo >= 0 && d.ItemNo < Data.CountItems(), Box(d, i) + ": no such item");

@@ -104,8 +104,9 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       const int32_t clientW = GetClientWidth(), clientH = GetClientHeight();
       formatGuard_ = 1;
       try {
-        SetScrollArea(SatAdd(SatAdd(GetLeftMargin(), DocumentWidth), GetRightMargin()),
-                      DocumentHeight, true);
+        // The margins as the layout placed them (scaled with the view).
+        SetScrollArea(SatAdd(SatAdd(R.LeftOffset, DocumentWidth), R.Reserved), DocumentHeight,
+                      true);
       } catch (...) {
         formatGuard_ = 0;
         throw;
