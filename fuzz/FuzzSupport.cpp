@@ -12,8 +12,8 @@
 
 #include "control/Keldoc.h"
 #include "document/KDItemPicture.h"
+#include "document/KDItemTab.h"
 #include "layout/CKDFData.h"
-#include "layout/KDTabItem.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
