@@ -1,15 +1,17 @@
-// kdformat: formats a document description and prints what the formatter made of it.
+// kdformat: formats a document and prints what the formatter made of it.
 //
 //   kdformat [--metrics fixed|qt] [--output FILE] [--png FILE [--client WxH] [--scroll X,Y]]
-//            DESCRIPTION
+//            [--save-kdf OUT] FILE
 //
-// The description (tools/README.md) gives the viewer settings and the items. The result, as
-// JSON on standard output (or FILE): DocumentWidth, TextWidth, DocumentHeight, the drawing
-// items and the hypertext areas. --metrics fixed measures on the fixed-metrics canvas of the
-// tests (every character of a font h pixels high advances h / 2); the default measures with
+// FILE is a document description (tools/README.md: the viewer settings and the items), a KDF
+// document or a Markdown file. --save-kdf also writes the document as KDF, style sheet included.
+// The result, as JSON on standard output (or FILE): DocumentWidth, TextWidth, DocumentHeight, the
+// drawing items and the hypertext areas. --metrics fixed measures on the fixed-metrics canvas of
+// the tests (every character of a font h pixels high advances h / 2); the default measures with
 // real fonts on the Qt canvas. --png also paints the view (client area, scrolled to X,Y) with
 // the Qt canvas into a PNG file, over the background the description sets. A bad description gets a
-// message "FILE:LINE:COLUMN: ..." and exit status 2; bad arguments also exit with 2.
+// message "FILE:LINE:COLUMN: ..." (a bad KDF document "FILE: line N: ...") and exit status 2;
+// bad arguments also exit with 2.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -22,11 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "format/KDFDocument.h"
 #include "layout/CKDFData.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
 #include "tools/kdformat/KDDescription.h"
+#include "tools/kdformat/KDDocumentFile.h"
 #include "tools/kdformat/KDPaintView.h"
 
 namespace {
@@ -36,6 +40,7 @@ struct TArguments {
   std::string Output;
   std::string Description;
   std::string Png;
+  std::string SaveKDF;
   int32_t ClientWidth = -1, ClientHeight = -1;  // -1: the description's client size
   int32_t ScrollX = 0, ScrollY = 0;
 };
@@ -77,6 +82,11 @@ const std::vector<TOption>& Options() {
          a.Png = v;
          return !v.empty();
        }},
+      {"--save-kdf", "OUT", "also write the document as a KDF document into the file OUT",
+       [](TArguments& a, const std::string& v) {
+         a.SaveKDF = v;
+         return !v.empty();
+       }},
       {"--client", "WxH", "the client size to format and paint for (default: the description's)",
        [](TArguments& a, const std::string& v) {
          return ParsePair(v, 'x', a.ClientWidth, a.ClientHeight) && a.ClientWidth > 0 &&
@@ -89,7 +99,7 @@ const std::vector<TOption>& Options() {
 }
 
 void Usage(std::ostream& out) {
-  out << "usage: kdformat [options] DESCRIPTION\n";
+  out << "usage: kdformat [options] FILE\n";
   for (const TOption& o : Options())
     out << "  " << o.Name << (o.ValueName ? std::string(" ") + o.ValueName : "") << "\n      "
         << o.Help << "\n";
@@ -158,13 +168,23 @@ int main(int argc, char** argv) {
   kd::TKDStyle style(nullptr);
   kd::TKDViewData data;
   try {
-    kd::TKDBackgroundSettings background;
-    const std::string rest = kd::ExtractBackgroundSettings(text.str(), background);
-    kd::ReadDescription(args.Description, rest, data, style);
-    kd::ApplyBackgroundSettings(background, args.Description, data);
+    kd::ReadDocumentFile(args.Description, text.str(), data, style);
   } catch (const kd::EDescriptionError& e) {
     std::cerr << args.Description << ":" << e.Line << ":" << e.Column << ": " << e.what() << "\n";
     return 2;
+  } catch (const kd::EKDFDocumentError& e) {
+    std::cerr << args.Description << ": " << e.what() << "\n";
+    return 2;
+  }
+  if (!args.SaveKDF.empty()) {
+    // The style sheet goes along, so that the KDF document formats as this one does.
+    data.SetKDFOptions(data.GetKDFOptions() +
+                       kd::TKDFOptions{kd::kdfoSaveTextStyles, kd::kdfoSaveParaStyles});
+    try {
+      kd::SaveKDFFile(data, args.SaveKDF);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
   }
 
   if (args.ClientWidth > 0) {

@@ -1,13 +1,18 @@
-// kdview: shows a document description of kdformat in a resizable window with a viewer.
+// kdview: shows a document in a resizable window with a viewer and follows its links.
 //
-//   kdview [--size WxH] [--scroll Y] [--screenshot FILE] DESCRIPTION
+//   kdview [--size WxH] [--scroll Y] [--screenshot FILE] FILE
 //
-// The description (tools/README.md) gives the viewer settings, the background and the items;
-// the window opens with the description's client size (or --size) and formats the document
-// for its width, again whenever it is resized. --scroll starts the view at document pixel Y.
+// FILE is a KDF document, a Markdown file or a kdformat description (tools/README.md), told
+// apart by its contents where its name says otherwise. A description gives the viewer settings,
+// the background and the items; the window opens with the description's client size (or
+// --size; 720 x 540 for other documents) and formats the document for its width, again
+// whenever it is resized. Links: "#name" scrolls to a heading, a relative link opens that
+// document in the same window, http, https and mailto addresses go to the desktop's browser;
+// Alt+Left and Alt+Right go back and forward. --scroll starts the view at document pixel Y.
 // --screenshot FILE writes the window's client area as a PNG file once it is painted and
-// exits instead of waiting for the window to be closed. A bad description gets a message
-// "FILE:LINE:COLUMN: ..." and exit status 2; bad arguments also exit with 2.
+// exits instead of waiting for the window to be closed. A file that cannot be opened gets a
+// message ("FILE:LINE:COLUMN: ..." for a description) and exit status 2; bad arguments also
+// exit with 2. A link that cannot be followed is reported in the window's status line.
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
@@ -27,6 +32,8 @@
 #include "style/KDStyle.h"
 #include "tools/kdformat/KDDescription.h"
 #include "tools/kdformat/KDPaintView.h"
+#include "tools/kdview/KDViewDocument.h"
+#include "tools/kdview/KDViewNavigation.h"
 #include "tools/kdview/KDViewReader.h"
 
 namespace {
@@ -39,7 +46,7 @@ struct TArguments {
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: kdview [--size WxH] [--scroll Y] [--screenshot FILE] DESCRIPTION\n"
+  out << "usage: kdview [--size WxH] [--scroll Y] [--screenshot FILE] FILE\n"
          "  --size WxH         the client size the window opens with\n"
          "  --scroll Y         start the view at document pixel Y\n"
          "  --screenshot FILE  write the painted client area as PNG to FILE and exit\n";
@@ -90,7 +97,7 @@ int ParseArguments(int argc, char** argv, TArguments& args) {
       Usage(std::cerr);
       return Fail("unknown option " + a);
     }
-    if (!args.Description.empty()) return Fail("only one description can be shown");
+    if (!args.Description.empty()) return Fail("only one document can be shown");
     args.Description = a;
   }
   if (args.Description.empty()) {
@@ -100,35 +107,11 @@ int ParseArguments(int argc, char** argv, TArguments& args) {
   return -1;
 }
 
-// Moves the settings the reader stored in the data's own view record to the viewer.
-void TakeSettings(kd::TKeldoc& viewer, const kd::TKDViewSettings& v) {
-  viewer.LeftMargin = v.LeftMargin;
-  viewer.RightMargin = v.RightMargin;
-  viewer.TopMargin = v.TopMargin;
-  viewer.BottomMargin = v.BottomMargin;
-  viewer.MinTextWidth = v.MinTextWidth;
-  viewer.MaxTextWidth = v.MaxTextWidth;
-  viewer.WordWrap = v.WordWrap;
-  viewer.MaxLength = v.MaxLength;
-  viewer.SetBiDiMode(v.BiDiMode);
-}
-
-void TakeBackground(kd::TKeldoc& viewer, const kd::TKDViewData& background) {
-  viewer.Color = background.Color;
-  viewer.SetBackgroundBitmap(background.Background.Image.get());
-  viewer.SetBackgroundStyle(background.Background.Style);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   TArguments args;
   if (const int status = ParseArguments(argc, argv, args); status >= 0) return status;
-
-  std::ifstream in(args.Description, std::ios::binary);
-  if (!in) return Fail("cannot read " + args.Description);
-  std::ostringstream text;
-  text << in.rdbuf();
 
   QApplication app(argc, argv);
   kd::qt::Install();
@@ -136,26 +119,8 @@ int main(int argc, char** argv) {
   kd::TKDStyle style(nullptr);
   auto viewer = std::make_unique<kd::TKeldoc>(nullptr);
   viewer->SetName("Keldoc1");
-  try {
-    // The reader fills the viewer's document; the settings it keeps in the data's view record
-    // and the background are then given to the viewer.
-    kd::TKDBackgroundSettings backgroundSettings;
-    const std::string rest = kd::ExtractBackgroundSettings(text.str(), backgroundSettings);
-    kd::TKeldocKDData& data = viewer->KDData();
-    kd::ReadDescription(args.Description, rest, data, style);
-    kd::TKDViewData background;
-    kd::ApplyBackgroundSettings(backgroundSettings, args.Description, background);
-    TakeSettings(*viewer, data.View);
-    TakeBackground(*viewer, background);
-  } catch (const kd::EDescriptionError& e) {
-    std::cerr << args.Description << ":" << e.Line << ":" << e.Column << ": " << e.what() << "\n";
-    return 2;
-  }
-
-  const int32_t width = args.Width > 0 ? args.Width : viewer->KDData().View.ClientWidth;
-  const int32_t height = args.Height > 0 ? args.Height : viewer->KDData().View.ClientHeight;
-  viewer->SetBounds(0, 0, std::max(width, 1), std::max(height, 1));
-  // The window: the viewer, with the find bar under it when it is shown.
+  viewer->SetStyle(&style);
+  // The window: the viewer, the find bar and the status line under it when they are shown.
   auto window = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(window.get());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -163,12 +128,34 @@ int main(int argc, char** argv) {
   auto* host = new kd::qt::TQtWindowHost(*viewer, window.get());
   layout->addWidget(host, 1);
   kdview::AddFindBar(*window, *layout, *viewer, *host);
-  window->setWindowTitle(QString::fromStdString("kdview - " + args.Description));
+  const auto report = kdview::AddStatusLine(*window, *layout, *viewer);
+  QWidget* const title = window.get();
+  kdview::TNavigator navigator(*viewer, style, report, [title](const std::string& name) {
+    title->setWindowTitle(QString::fromStdString(name + " - kdview"));
+  });
+  kdview::AddNavigation(*window, *viewer, navigator);
+  // Documents are formatted for the window's width when they are read; a description may then
+  // give another client size.
+  const int32_t loadWidth = args.Width > 0 ? args.Width : 720;
+  viewer->SetBounds(0, 0, loadWidth, args.Height > 0 ? args.Height : 540);
+  {
+    std::string error;
+    if (!kdview::LoadDocument(*viewer, style, args.Description, error)) {
+      std::cerr << error << "\n";
+      window.reset();
+      viewer.reset();
+      return 2;
+    }
+  }
+
+  const int32_t width = args.Width > 0 ? args.Width : viewer->KDData().View.ClientWidth;
+  const int32_t height = args.Height > 0 ? args.Height : viewer->KDData().View.ClientHeight;
+  viewer->SetBounds(0, 0, std::max(width, 1), std::max(height, 1));
+  if (width != loadWidth) viewer->FormatDocument();
   // The viewer's border is drawn around the client area.
   const int frame = 2 * host->frameWidth();
   window->resize(width + frame, height + frame);
-  viewer->SetStyle(&style);
-  viewer->FormatDocument();
+  navigator.Adopt(args.Description);
   viewer->ScrollVertTo(args.ScrollY / viewer->VertUnitSize);
   window->show();
   host->setFocus();
