@@ -113,11 +113,7 @@ int Child(int32_t n, int32_t threads, bool qt) {
   auto viewer = std::make_unique<kd::TKeldoc>(nullptr);
   viewer->SetName("Keldoc1");
   viewer->SetBounds(0, 0, kTextWidth + kMargins + 20, kClientHeight);
-#ifdef KD_BENCH_THREADS
   if (threads > 0) viewer->SetFormatThreads(threads);
-#else
-  (void)threads;
-#endif
   auto host = std::make_unique<kd::qt::TQtWindowHost>(*viewer);
   const int frame = 2 * host->frameWidth();
   host->resize(kTextWidth + kMargins + frame, kClientHeight + frame);
@@ -178,6 +174,7 @@ int Child(int32_t n, int32_t threads, bool qt) {
   }
 
   const int32_t drawItems = viewer->KDData().DrawItems.Count();
+  const int32_t runs = viewer->KDData().LastLayoutRuns;
   const int32_t height = viewer->KDData().DocumentHeight;
   host.reset();
   t0 = Clock::now();
@@ -188,9 +185,9 @@ int Child(int32_t n, int32_t threads, bool qt) {
 
   std::printf(
       "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f "
-      "rss=%zu rssgrowth=%zu chars=%zu drawitems=%d height=%d floorlines=%lld\n",
+      "rss=%zu rssgrowth=%zu chars=%zu drawitems=%d height=%d floorlines=%lld runs=%d\n",
       n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, rss1,
-      rss1 - rss0, chars, drawItems, height, static_cast<long long>(floorLines));
+      rss1 - rss0, chars, drawItems, height, static_cast<long long>(floorLines), runs);
   return 0;
 }
 

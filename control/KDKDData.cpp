@@ -145,6 +145,8 @@ void TKeldocKDData::SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz
   Viewer->UpdateScrollRanges(Width, units, UpdateHorz);
 }
 
+int32_t TKeldocKDData::GetFormatThreads() const { return Viewer->FormatThreads(); }
+
 bool TKeldocKDData::VertBarWouldAppear() const {
   if (!Viewer->VScrollVisible() || !Viewer->HandleAllocated() ||
       Viewer->ComponentState().Contains(csDesigning))

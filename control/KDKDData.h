@@ -92,6 +92,7 @@ class TKeldocKDData : public TKDControlData {
   // Height in whole vertical units, a remainder counting as one more.
   void SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz) override;
   bool VertBarWouldAppear() const override;
+  int32_t GetFormatThreads() const override;
   void ScrollToVert(int32_t Y, bool Repaint) override;
   void ScrollToHorz(int32_t X) override;
   TPoint DataOrigin() const override;

@@ -194,6 +194,11 @@ class TCustomKeldoc : public TKDScroller {
   TKDStyle* Style() const { return style_; }
   // Does not re-format; repaints while designing or with kdoFormatInvalidate.
   virtual void SetStyle(TKDStyle* Value);
+
+  // Threads formatting may lay the document out on: 0 (the default) as many as the machine's
+  // cores, 1 one thread. Small documents are formatted on one thread whatever this says.
+  int32_t FormatThreads() const { return formatThreads_; }
+  void SetFormatThreads(int32_t Value) { formatThreads_ = Value < 0 ? 0 : Value; }
   TKDOptions Options = KDDefaultOptions;
   bool AllowSelection() const { return Options.Contains(kdoAllowSelection); }
   void SetAllowSelection(bool v) { Options.Set(kdoAllowSelection, v); }
@@ -339,6 +344,7 @@ class TCustomKeldoc : public TKDScroller {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  int32_t formatThreads_ = 0;
   void StartAutoScrollTimer();
   void StopAutoScrollTimer();
   void SetAutoScrollSteps(int32_t X, int32_t Y);

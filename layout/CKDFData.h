@@ -59,6 +59,12 @@ struct TKDViewSettings {
   int32_t ClientWidth = 300, ClientHeight = 200;
   // The canvas formatting measures on when DoFormat is given none (not owned).
   TCanvas* FormatCanvas = nullptr;
+  // Threads a layout may use: 0 as many as the machine's cores (those the process may run
+  // on), 1 one thread. Documents under a few thousand items are laid out on one thread anyway.
+  int32_t FormatThreads = 0;
+  // Documents of fewer items are laid out on one thread (starting the workers would cost more
+  // than it saves); runs given to a thread hold at least an eighth of this.
+  int32_t ParallelMinItems = 8192;
   // The last scrollable area handed over by formatting (-1 before the first).
   int32_t ScrollWidth = -1, ScrollHeight = -1;
   // The view scale formatting and painting use (GetViewScale).
@@ -79,6 +85,7 @@ class TCustomKDFormattedData : public TCustomKDData {
   int32_t TextWidth = -1;            // width available to lines
   int32_t DocumentHeight = 0;        // whole height, margins included
   int32_t LastFormattedItemNo = -1;  // index of the last item formatted
+  int32_t LastLayoutRuns = 0;        // runs the last layout was cut into (1: laid out at once)
 
   // --- Selection (caret positions: drawing item and offset; -1 anchor = no selection) ---------
 
@@ -151,6 +158,8 @@ class TCustomKDFormattedData : public TCustomKDData {
   }
   // Places embedded controls at their drawing items (nothing without child controls).
   void MoveEmbeddedObjects();
+  // Threads a layout uses (GetFormatThreads, 0 resolved to the cores available).
+  int32_t LayoutThreads() const;
   // The font cache of the running formatting pass; null outside a pass.
   TKDFontInfoCache* FontInfoCache() const { return fontCache_; }
 
@@ -202,6 +211,8 @@ class TCustomKDFormattedData : public TCustomKDData {
     ScaleResolution(R, GetViewScale());
     return R;
   }
+  // The FormatThreads setting.
+  virtual int32_t GetFormatThreads() const { return View.FormatThreads; }
   // A new font cache for a pass on Canvas: fast with kdoFastFormatting on platforms that offer
   // cheap per-style canvases, else low-resource.
   virtual std::unique_ptr<TKDFontInfoCache> CreateFontInfoCache(TCanvas& Canvas);
@@ -347,6 +358,9 @@ class TCustomKDFormattedData : public TCustomKDData {
 
  private:
   friend class TKDFormatter;
+  // Lays the document out on several threads (layout/KDFormatParallel.cpp) and answers true, or
+  // answers false, having left no result, when the document or the setting is not for that.
+  bool LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R, bool FullFormat);
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
   uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
   mutable TKDJumpIndex jumpIndex_;         // of JumpList (JumpAreaIndex)

@@ -93,8 +93,14 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       recycleDrawItems_ = true;
       ClearDrawLines();
       recycleDrawItems_ = false;
-      TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
-      layoutCut_ = formatter.Run(StopY);
+      // A layout that may stop early takes a few screens: one thread does it.
+      if (StopY > 0 || !LayoutInParallel(*style, *Canvas, R, FullFormat)) {
+        TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
+        layoutCut_ = formatter.Run(StopY);
+        LastLayoutRuns = 1;
+      } else {
+        layoutCut_ = false;
+      }
       AdjustVertUnitSize();
       UpdateJumpPositions();
     };
@@ -250,38 +256,92 @@ void TCustomKDFormattedData::MoveEmbeddedObjects() {
 
 TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas,
                            TKDResolution& R, bool FullFormat)
-    : Data_(Data), Style_(Style), FormatCanvas_(Canvas), R_(R) {
+    : Data_(Data),
+      Out_(Data.DrawItems),
+      Jumps_(Data.JumpList),
+      NextJump_(Data.NextJumpIndex),
+      Style_(Style),
+      FormatCanvas_(Canvas),
+      R_(R) {
   S.FullFormat = FullFormat;
+  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
+  spareFirst_ = spare.data();
+  spareLast_ = spare.data() + spare.size();
 }
 
-bool TKDFormatter::Run(int32_t StopY) {
+TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas,
+                           TKDResolution& R, bool FullFormat, TKDFormatChunk& Chunk)
+    : Data_(Data),
+      chunk_(&Chunk),
+      Out_(Chunk.DrawItems),
+      Jumps_(Chunk.JumpList),
+      NextJump_(Chunk.Jumps),
+      Style_(Style),
+      FormatCanvas_(Canvas),
+      R_(R) {
+  S.FullFormat = FullFormat;
+  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
+  spareFirst_ = spare.data() + Chunk.SpareFirst;
+  spareLast_ = spare.data() + Chunk.SpareLast;
+}
+
+std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
   const bool fullFormat = S.FullFormat;
   S = TKDFormatState();
   S.FullFormat = fullFormat;
-  S.Y = SY(Data_.GetTopMargin());
+  S.Y = Y0;
   S.MaxLineChars = Data_.GetMaxLength();
   S.WordWrapOn = Data_.GetWordWrap();
   S.Canvas = &FormatCanvas_;
   showSpecial_ = Data_.GetOptions().Contains(kdoShowSpecialCharacters);
   showSoftHyphens_ = showSpecial_ && KDVisibleSpecialCharacters.Contains(kdscSoftHyphen);
+  // A chunk's cache is its own: the data's hook (which may note the cache) is not asked.
+  std::unique_ptr<TKDFontInfoCache> cache =
+      chunk_ != nullptr ? CreateFontInfoCache(Data_.GetOptions().Contains(kdoFastFormatting),
+                                              &Data_, &FormatCanvas_, &FormatCanvas_, &Style_)
+                        : Data_.CreateFontInfoCache(FormatCanvas_);
+  S.FontCache = cache.get();
+  return cache;
+}
 
+void TKDFormatter::RunChunk() {
+  const std::unique_ptr<TKDFontInfoCache> cache = Start(0);
+  TKDFormatChunk& c = *chunk_;
+  c.DrawItems.Reserve(c.Last - c.First);
+  FormatItems(c.First, c.Last, -1);
+  FinishTab();
+  c.Extra = FinishLine();
+  c.Y = S.Y;
+  c.PendingDescent = S.PendingDescent;
+}
+
+bool TKDFormatter::Run(int32_t StopY) {
   // The font cache lives for this layout only; others reach it through the data meanwhile.
-  std::unique_ptr<TKDFontInfoCache> cache = Data_.CreateFontInfoCache(FormatCanvas_);
+  std::unique_ptr<TKDFontInfoCache> cache = Start(SY(Data_.GetTopMargin()));
   struct TCacheRelease {
     TCustomKDFormattedData& Data;
     ~TCacheRelease() { Data.fontCache_ = nullptr; }
   } release{Data_};
   Data_.fontCache_ = cache.get();
-  S.FontCache = cache.get();
 
   const int32_t n = Data_.CountItems();
   Data_.DrawItems.Reserve(n);  // at least one drawing item per item
-  bool cut = false;
-  for (int32_t i = 0; i < n; ++i) {
-    if (StopY > 0 && S.Y > StopY && Item(i)->IsParagraphStart()) {
-      cut = true;
-      break;
-    }
+  const bool cut = FormatItems(0, n, StopY);
+  FinishTab();
+  const int32_t extra = FinishLine();
+
+  Data_.fontCache_ = nullptr;
+  cache.reset();
+
+  Data_.DocumentHeight =
+      SatAdd(SatAdd(SY(Data_.GetBottomMargin()), S.Y), SatAdd(S.PendingDescent, extra));
+  if (n > 0) Data_.DocumentHeight = SatAdd(Data_.DocumentHeight, SY(ParaOf(n - 1).SpaceAfter));
+  return cut;
+}
+
+bool TKDFormatter::FormatItems(int32_t First, int32_t Last, int32_t StopY) {
+  for (int32_t i = First; i < Last; ++i) {
+    if (StopY > 0 && S.Y > StopY && Item(i)->IsParagraphStart()) return true;
     TCustomKDItemInfo* item = Item(i);
     Para_ = &ParaOf(i);
     if (item->StyleNo < 0) {
@@ -299,16 +359,12 @@ bool TKDFormatter::Run(int32_t StopY) {
       }
     }
   }
-  FinishTab();
-  const int32_t extra = FinishLine();
+  return false;
+}
 
-  Data_.fontCache_ = nullptr;
-  cache.reset();
-
-  Data_.DocumentHeight =
-      SatAdd(SatAdd(SY(Data_.GetBottomMargin()), S.Y), SatAdd(S.PendingDescent, extra));
-  if (n > 0) Data_.DocumentHeight = SatAdd(Data_.DocumentHeight, SY(ParaOf(n - 1).SpaceAfter));
-  return cut;
+void TKDFormatter::GiveJumpNumber(int32_t i) {
+  Item(i)->JumpIndex = NextJump_++;
+  if (chunk_ != nullptr) chunk_->JumpItems.push_back(i);
 }
 
 void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L) {
@@ -329,8 +385,8 @@ void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_
   }
   FormatBoxItem(i);
   if (item->QueryStyledFlag(kdbxHypertext, &Style_)) {
-    AddJumpArea(S.DrawCount - 1, Data_.NextJumpIndex, item->CursorForHypertext(&Style_));
-    item->JumpIndex = Data_.NextJumpIndex++;
+    AddJumpArea(S.DrawCount - 1, NextJump_, item->CursorForHypertext(&Style_));
+    GiveJumpNumber(i);
   }
 }
 
@@ -346,11 +402,9 @@ void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
 }
 
 std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
-  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data_.spareDrawItems_;
-  while (!spare.empty()) {
-    std::unique_ptr<TKDDrawLineInfo> d = std::move(spare.back());
-    spare.pop_back();
-    if (typeid(*d) != typeid(TKDDrawLineInfo)) continue;  // only plain ones are reused
+  while (spareLast_ != spareFirst_) {
+    std::unique_ptr<TKDDrawLineInfo> d = std::move(*--spareLast_);
+    if (d == nullptr || typeid(*d) != typeid(TKDDrawLineInfo)) continue;  // only plain ones
     *d = TKDDrawLineInfo();
     return d;
   }
@@ -359,7 +413,7 @@ std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
 
 int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {
   const int32_t d = S.DrawCount;
-  Data_.DrawItems.Insert(d, std::move(DrawItem));
+  Out_.Insert(d, std::move(DrawItem));
   if (First) Item(i)->FirstDrawItemNo = d;
   ++S.DrawCount;
   return d;
@@ -376,17 +430,17 @@ void TKDFormatter::AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor) {
   area->JumpIndex = JumpIndex;
   area->DrawItemIndex = d;
   area->Cursor = Cursor;
-  Data_.JumpList.Add(std::move(area));
+  Jumps_.Add(std::move(area));
 }
 
 void TKDFormatter::SyncJumpAreaWidths(int32_t d) {
-  for (int32_t k = Data_.JumpList.Count() - 1; k >= 0 && Data_.JumpList[k]->DrawItemIndex >= d; --k)
-    if (Data_.JumpList[k]->DrawItemIndex == d) Data_.JumpList[k]->Width = DI(d).Width;
+  for (int32_t k = Jumps_.Count() - 1; k >= 0 && Jumps_[k]->DrawItemIndex >= d; --k)
+    if (Jumps_[k]->DrawItemIndex == d) Jumps_[k]->Width = DI(d).Width;
 }
 
 void TKDFormatter::RemoveJumpAreas(int32_t d) {
-  for (int32_t k = Data_.JumpList.Count() - 1; k >= 0; --k)
-    if (Data_.JumpList[k]->DrawItemIndex == d) Data_.JumpList.Delete(k);
+  for (int32_t k = Jumps_.Count() - 1; k >= 0; --k)
+    if (Jumps_[k]->DrawItemIndex == d) Jumps_.Delete(k);
 }
 
 }  // namespace kd

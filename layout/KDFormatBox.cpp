@@ -120,8 +120,8 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   dli->Offset = dli->Length = 0;
   const int32_t left = dli->Left;
   item->FirstDrawItemNo = S.DrawCount;
-  Data_.DrawItems.Insert(S.DrawCount, std::move(dli));
-  item->ContributeJumpAreas(left, top, Data_.JumpList, Data_.NextJumpIndex);
+  Out_.Insert(S.DrawCount, std::move(dli));
+  item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
   ++S.DrawCount;
 }
 
@@ -165,8 +165,8 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   }
   const int32_t left = dli->Left, top = dli->Top, height = dli->Height;
   item->FirstDrawItemNo = S.DrawCount;
-  Data_.DrawItems.Insert(S.DrawCount, std::move(dli));
-  item->ContributeJumpAreas(left, top, Data_.JumpList, Data_.NextJumpIndex);
+  Out_.Insert(S.DrawCount, std::move(dli));
+  item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
   ++S.DrawCount;
 
   if (isBreak) {

@@ -396,8 +396,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
                                       : n;
     const int32_t width = dli->Width;
     const int32_t d = Insert(std::move(dli), i, first);
-    if (jump)
-      AddJumpArea(d, runOffset > 0 ? Data_.NextJumpIndex - 1 : Data_.NextJumpIndex, fi.JumpCursor);
+    if (jump) AddJumpArea(d, runOffset > 0 ? NextJump_ - 1 : NextJump_, fi.JumpCursor);
     S.PendingDescent = atLineStart ? desc : std::max(S.PendingDescent, desc);
     ApplySpacingDescent(para);
     S.X = SatAdd(S.X, width);
@@ -405,7 +404,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
     S.AtParagraphStart = false;
     first = false;
   }
-  if (jump && runOffset == 0) item->JumpIndex = Data_.NextJumpIndex++;
+  if (jump && runOffset == 0) GiveJumpNumber(i);
 }
 
 void TKDFormatter::DropTrailingSpace(int32_t i) {
@@ -421,7 +420,7 @@ void TKDFormatter::DropTrailingSpace(int32_t i) {
   // first drawing item then). A drawing item of no characters is never left at a line end.
   if (last.Length == 1 && (DI(d - 1).ItemNo == last.ItemNo || last.ItemNo == i)) {
     RemoveJumpAreas(d);
-    Data_.DrawItems.Delete(d);
+    Out_.Delete(d);
     --S.DrawCount;
   } else {
     --last.Length;

@@ -51,10 +51,33 @@ struct TKDFormatState {
   bool WordWrapOn = true;
 };
 
+// The layout of a run of whole paragraphs, items [First, Last), made on its own as if the
+// document started there at Y = 0 with nothing pending (see KDFormatParallel.cpp). Positions of
+// the whole document follow by adding the height above the run: once the width is known, a
+// paragraph's layout depends on what comes before only through that height.
+struct TKDFormatChunk {
+  int32_t First = 0, Last = 0;
+  TKDDrawLines DrawItems;
+  TKDList<TKDJumpInfo> JumpList;
+  int32_t Jumps = 0;               // jump numbers given, from 0
+  std::vector<int32_t> JumpItems;  // items whose JumpIndex was given a number
+  // After the run's last line was finished: its baseline, the depth below it and the extra
+  // height of that line.
+  int32_t Y = 0, PendingDescent = 0, Extra = 0;
+  // Drawing items of the previous layout to reuse: [SpareFirst, SpareLast) of the data's spares.
+  size_t SpareFirst = 0, SpareLast = 0;
+};
+
 class TKDFormatter {
  public:
   TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas, TKDResolution& R,
                bool FullFormat);
+  // A formatter of one run of paragraphs on a canvas of its own (another thread's); its results
+  // go into Chunk, the data is only read.
+  TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas, TKDResolution& R,
+               bool FullFormat, TKDFormatChunk& Chunk);
+  // Lays out the chunk's items and finishes its last line.
+  void RunChunk();
 
   // Steps 2 to 7 of the layout: the state, the font cache, every item, the last line and the
   // document height. The caller has cleared the drawing items. With StopY > 0 the layout stops
@@ -130,7 +153,7 @@ class TKDFormatter {
     }
     return *lastPara_;
   }
-  TKDDrawLineInfo& DI(int32_t d) const { return *Data_.DrawItems.Items(d); }
+  TKDDrawLineInfo& DI(int32_t d) const { return *Out_.Items(d); }
   // Index of the drawing item that begins the line ending with drawing item DrawCount - 1.
   int32_t CurrentLineStart() const;
   bool Wraps(const TParaInfo& Para) const {
@@ -156,7 +179,22 @@ class TKDFormatter {
   int32_t SX(int32_t v) const { return R_.ScreenPpiX == R_.DevicePpiX ? v : ScaleX(v, R_); }
   int32_t SY(int32_t v) const { return R_.ScreenPpiY == R_.DevicePpiY ? v : ScaleY(v, R_); }
 
+  // Starts the state (step 2) and the font cache, for Y0.
+  std::unique_ptr<TKDFontInfoCache> Start(int32_t Y0);
+  // Formats items [First, Last); true when it stopped at StopY (see Run).
+  bool FormatItems(int32_t First, int32_t Last, int32_t StopY);
+  // The item's jump number, counted in this layout.
+  void GiveJumpNumber(int32_t i);
+
   TCustomKDFormattedData& Data_;
+  TKDFormatChunk* chunk_ = nullptr;  // set for a chunk formatter
+  // Where drawing items and hypertext areas go: the data's, or the chunk's.
+  TKDDrawLines& Out_;
+  TKDList<TKDJumpInfo>& Jumps_;
+  int32_t& NextJump_;
+  // Spare drawing items still to reuse: taken from the end of [spareFirst_, spareLast_).
+  std::unique_ptr<TKDDrawLineInfo>* spareFirst_ = nullptr;
+  std::unique_ptr<TKDDrawLineInfo>* spareLast_ = nullptr;
   TKDStyle& Style_;
   TCanvas& FormatCanvas_;
   TKDResolution& R_;

@@ -220,6 +220,10 @@ class TCanvas {
   // on their bases, ligatures, fallback faces): a part of them then measures by itself, not as
   // the difference of the run's extents.
   virtual bool ShapesText(const std::string& /*s*/, int32_t /*n*/) { return false; }
+  // A new canvas on a surface of its own that measures text exactly as this one does, to be
+  // used on another thread (formatting measures paragraphs in parallel on such canvases);
+  // nullptr where the platform offers none.
+  virtual std::unique_ptr<TCanvas> CreateMeasuringCanvas() const { return nullptr; }
   virtual bool GetTextMetrics(TTextMetric& tm) = 0;
   // False when the current font has no outline metrics (not scalable).
   virtual bool GetOutlineTextMetrics(TOutlineTextMetric& otm) = 0;

@@ -44,6 +44,8 @@ class TKDList {
     items_.erase(items_.begin() + i);
     return p;
   }
+  // Moves the object out of slot i, leaving the slot empty (nullptr).
+  std::unique_ptr<T> Take(int32_t i) { return std::move(items_[Check(i)]); }
   // Moves the object at from to index to (both 0..Count-1); a bad index changes nothing.
   void Move(int32_t from, int32_t to) {
     Check(to);

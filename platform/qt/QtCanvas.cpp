@@ -154,6 +154,28 @@ TQtCanvas::TQtCanvas(QImage& image) : d_(std::make_unique<TImpl>()) {
   d_->stale = false;
 }
 
+namespace {
+
+struct TImageHolder {
+  QImage OwnImage{1, 1, QImage::Format_RGB32};
+};
+
+// A measuring canvas that owns its image (the holder is constructed before the canvas).
+class TQtMeasuringCanvas : private TImageHolder, public TQtCanvas {
+ public:
+  TQtMeasuringCanvas() : TImageHolder(), TQtCanvas(OwnImage) {}
+};
+
+}  // namespace
+
+std::unique_ptr<TCanvas> TQtCanvas::CreateMeasuringCanvas() const {
+  auto c = std::make_unique<TQtMeasuringCanvas>();
+  c->Font().Assign(Font());
+  c->SetTextCharacterExtra(TextCharacterExtra());
+  c->SetTextAlign(TextAlign());
+  return c;
+}
+
 TQtCanvas::~TQtCanvas() {
   FlushTarget();
   d_->EndPainting();

@@ -56,6 +56,9 @@ class TQtCanvas : public TCanvas {
   // Runs are measured as the sum of their characters' integer advances.
   bool MeasuresBySummedAdvances() const override { return true; }
   bool ShapesText(const std::string& s, int32_t n) override;
+  // A canvas on a 1 x 1 image of its own with this canvas's font, character spacing and
+  // alignment (text is measured from fonts alone, whatever the target).
+  std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;
   bool GetTextMetrics(TTextMetric& tm) override;
   bool GetOutlineTextMetrics(TOutlineTextMetric& otm) override;
   bool GetCharacterPlacement(const std::string& s, int32_t maxExtent, uint32_t flags,

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace kd::qt {
 
@@ -312,9 +315,17 @@ bool TQtFont::OutlineMetrics(TOutlineTextMetric& otm) const {
 }
 
 TQtFont& RealiseFont(const TFont& f) {
-  // Held for the whole process: canvases keep pointers to realised fonts.
-  static auto* cache =
-      new std::unordered_map<TFontRequest, std::unique_ptr<TQtFont>, TFontRequestHash>();
+  // Held for the whole process: canvases keep pointers to realised fonts. One cache per thread:
+  // a realised font fills its character table as characters are measured, and formatting
+  // measures on several threads at once.
+  using TCache = std::unordered_map<TFontRequest, std::unique_ptr<TQtFont>, TFontRequestHash>;
+  thread_local TCache* cache = [] {
+    static std::mutex lock;
+    static auto* all = new std::vector<std::unique_ptr<TCache>>();
+    const std::lock_guard<std::mutex> hold(lock);
+    all->push_back(std::make_unique<TCache>());
+    return all->back().get();
+  }();
   TFontRequest key = RequestOf(f);
   auto it = cache->find(key);
   if (it == cache->end()) it = cache->emplace(std::move(key), std::make_unique<TQtFont>(f)).first;

@@ -6,6 +6,7 @@
 // with every alignment, indent, spacing and line spacing kind, no-wrap paragraphs).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -41,6 +42,8 @@ inline std::string LayoutSnapshot(const TCustomKDFormattedData& data) {
 
 struct TFuzzOptions {
   bool Boxes = true;  // boxes and horizontal lines among the items
+  // At-least and exact line heights of 0 and below (they keep an earlier paragraph's height).
+  bool NonPositiveHeights = true;
 };
 
 // Styles first (they are part of the document's look), then Paragraphs paragraphs.
@@ -64,6 +67,8 @@ inline void MakeFuzzDocument(TCustomKDFormattedData& data, TKDStyle& style, uint
     pi.SpaceAfter = pick(10);
     pi.LineSpacingType = static_cast<TKDLineSpacingType>(pick(4));
     pi.LineSpacing = pi.LineSpacingType == kdlsPercent ? 40 + pick(140) : pick(30) - 2;
+    if (!options.NonPositiveHeights && pi.LineSpacingType >= kdlsLineHeightAtLeast)
+      pi.LineSpacing = std::max(pi.LineSpacing, 1);
     if (pick(8) == 0) pi.Options.Include(kdpaoNoWrap);
   }
   static const char* const words[] = {"a",  "lorem", "ipsum",        "dolor",  "sit", "amet,",

@@ -25,6 +25,17 @@ TFixedCanvas::TFixedCanvas(TBitmap& target) : target_(&target) {}
 
 TFixedCanvas::~TFixedCanvas() = default;
 
+std::unique_ptr<TCanvas> TFixedCanvas::CreateMeasuringCanvas() const {
+  if (!MeasuringCanvases) return nullptr;
+  auto c = std::make_unique<TFixedCanvas>(deviceSize_);
+  c->PpiX = PpiX;
+  c->PpiY = PpiY;
+  c->Font().Assign(Font());
+  c->SetTextCharacterExtra(TextCharacterExtra());
+  c->SetTextAlign(TextAlign());
+  return c;
+}
+
 // ---------------------------------------------------------------------------
 // Metrics
 

@@ -103,6 +103,10 @@ class TFixedCanvas : public TCanvas {
                       std::vector<int32_t>* extents) override;
   // Runs are measured as the sum of their characters' integer advances.
   bool MeasuresBySummedAdvances() const override { return true; }
+  // Another fixed-metrics canvas with this one's font, spacing and device resolution (for the
+  // parallel formatting tests); false MeasuringCanvases turns them off.
+  std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;
+  bool MeasuringCanvases = true;
   bool GetTextMetrics(TTextMetric& tm) override;
   bool GetOutlineTextMetrics(TOutlineTextMetric& otm) override;
   void SetTextCharacterExtra(int32_t extra) override;

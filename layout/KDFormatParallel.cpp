@@ -1,0 +1,159 @@
+// Parallel layout. Once the widths are known, a paragraph's layout depends on what comes before
+// it only through the height above it: the items are cut into runs of whole paragraphs, each run
+// is laid out on its own (from Y = 0, on a canvas and font cache of its own) by oneTBB's
+// workers, and the runs are stitched together by adding the height above each run to its
+// drawing items and by numbering its drawing items and jumps after those of the runs before.
+// The result is the single-threaded layout's, to the byte; documents that use what could make a
+// run depend on more than the height above it are laid out on one thread.
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <typeinfo>
+#include <vector>
+
+#include "document/KDItemBreak.h"
+#include "layout/CKDFData.h"
+#include "layout/KDFormatter.h"
+#include "style/KDStyle.h"
+
+namespace kd {
+
+namespace {
+
+// A few runs per thread even out their lengths.
+constexpr int32_t kRunsPerThread = 8;
+
+// Items whose layout needs nothing but the state within their paragraph: plain text and
+// horizontal lines. Other kinds run code of their own while formatting (size fitting, areas they
+// add, the data's font cache) that is not made for other threads.
+bool ItemFitsRuns(const TCustomKDItemInfo& item) {
+  if (item.StyleNo >= 0) return typeid(item) == typeid(TKDTextItemInfo);
+  return item.StyleNo == kdskBreak && typeid(item) == typeid(TKDBreakItemInfo);
+}
+
+// An at-least or exact line height without a positive LineSpacing keeps the line height parts
+// of an earlier paragraph: such a paragraph depends on more than the height above it.
+bool ParaStylesFitRuns(const TKDStyle& style) {
+  for (int32_t p = 0; p < style.ParaStyles->Count(); ++p) {
+    const TParaInfo& para = *style.ParaStyles->Items(p);
+    if ((para.LineSpacingType == kdlsLineHeightAtLeast ||
+         para.LineSpacingType == kdlsLineHeightExact) &&
+        para.LineSpacing <= 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t TCustomKDFormattedData::LayoutThreads() const {
+  const int32_t asked = GetFormatThreads();
+  const int32_t cores = std::max(1, tbb::info::default_concurrency());
+  return asked <= 0 ? cores : std::min(asked, std::max(cores, 1) * 4);
+}
+
+bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R,
+                                              bool FullFormat) {
+  const int32_t n = CountItems();
+  const int32_t threads = LayoutThreads();
+  const int32_t minRunItems = std::max(1, View.ParallelMinItems / 8);
+  if (threads <= 1 || n < std::max(2, View.ParallelMinItems) || Style.OnApplyStyle ||
+      !ParaStylesFitRuns(Style))
+    return false;
+  if (Canvas.CreateMeasuringCanvas() == nullptr) return false;
+  // Made on first use; made here so that the workers only read the collections.
+  Style.TextStyles->FallbackStyle();
+  Style.ParaStyles->FallbackStyle();
+
+  // Runs start at paragraph starts.
+  const int32_t runs = std::max(1, std::min(threads * kRunsPerThread, n / minRunItems));
+  std::vector<TKDFormatChunk> chunks;
+  chunks.reserve(static_cast<size_t>(runs));
+  const size_t spares = spareDrawItems_.size();
+  int32_t first = 0;
+  for (int32_t r = 1; r <= runs && first < n; ++r) {
+    int32_t last = r == runs ? n : static_cast<int32_t>(int64_t{n} * r / runs);
+    while (last < n && !ItemAt(last)->IsParagraphStart()) ++last;
+    if (last <= first) continue;
+    TKDFormatChunk& c = chunks.emplace_back();
+    c.First = first;
+    c.Last = last;
+    c.SpareFirst = static_cast<size_t>(spares * static_cast<uint64_t>(first) / n);
+    c.SpareLast = static_cast<size_t>(spares * static_cast<uint64_t>(last) / n);
+    first = last;
+  }
+  if (chunks.size() < 2) return false;
+
+  std::atomic<bool> unfit{false};
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
+      TKDFormatChunk& c = chunks[k];
+      for (int32_t i = c.First; i < c.Last; ++i)
+        if (!ItemFitsRuns(*ItemAt(i))) {
+          unfit = true;
+          return;
+        }
+      if (unfit) return;
+      const std::unique_ptr<TCanvas> canvas = Canvas.CreateMeasuringCanvas();
+      TKDResolution r = R;
+      TKDFormatter formatter(*this, Style, *canvas, r, FullFormat, c);
+      formatter.RunChunk();
+    });
+  });
+  // What the runs gave the items is written again by the single-threaded layout.
+  if (unfit) return false;
+
+  // The height above each run, and the numbers of drawing items and jumps before it.
+  std::vector<int32_t> dy(chunks.size()), drawBase(chunks.size()), jumpBase(chunks.size()),
+      areaBase(chunks.size());
+  const auto sy = [&R](int32_t v) { return R.ScreenPpiY == R.DevicePpiY ? v : ScaleY(v, R); };
+  int64_t y = sy(GetTopMargin());
+  int32_t draws = 0, jumps = 0, areas = 0;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    const TKDFormatChunk& c = chunks[k];
+    dy[k] = Sat32(y);
+    drawBase[k] = draws;
+    jumpBase[k] = jumps;
+    areaBase[k] = areas;
+    y += int64_t{c.Y} + c.PendingDescent + c.Extra;
+    draws += c.DrawItems.Count();
+    jumps += c.Jumps;
+    areas += c.JumpList.Count();
+  }
+  const TKDFormatChunk& tail = chunks.back();
+  DocumentHeight = SatAdd(SatAdd(sy(GetBottomMargin()), SatAdd(dy.back(), tail.Y)),
+                          SatAdd(tail.PendingDescent, tail.Extra));
+  DocumentHeight =
+      SatAdd(DocumentHeight, sy(Style.ParaStyles->Items(ItemAt(n - 1)->ParaNo)->SpaceAfter));
+
+  LastLayoutRuns = static_cast<int32_t>(chunks.size());
+  DrawItems = TKDDrawLines(draws);
+  JumpList = TKDList<TKDJumpInfo>(areas);
+  NextJumpIndex = jumps;
+  arena.execute([&] {
+    tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
+      TKDFormatChunk& c = chunks[k];
+      for (int32_t d = 0; d < c.DrawItems.Count(); ++d) {
+        std::unique_ptr<TKDDrawLineInfo> di = c.DrawItems.Take(d);
+        di->Top += dy[k];
+        DrawItems.Put(drawBase[k] + d, std::move(di));
+      }
+      for (int32_t a = 0; a < c.JumpList.Count(); ++a) {
+        std::unique_ptr<TKDJumpInfo> area = c.JumpList.Take(a);
+        area->Top += dy[k];
+        area->DrawItemIndex += drawBase[k];
+        area->JumpIndex += jumpBase[k];
+        JumpList.Put(areaBase[k] + a, std::move(area));
+      }
+      for (int32_t i = c.First; i < c.Last; ++i) ItemAt(i)->FirstDrawItemNo += drawBase[k];
+      for (const int32_t i : c.JumpItems) ItemAt(i)->JumpIndex += jumpBase[k];
+    });
+  });
+  return true;
+}
+
+}  // namespace kd
