@@ -170,6 +170,7 @@ class TQtMeasuringCanvas : private TImageHolder, public TQtCanvas {
 
 std::unique_ptr<TCanvas> TQtCanvas::CreateMeasuringCanvas() const {
   auto c = std::make_unique<TQtMeasuringCanvas>();
+  c->SetDevicePpi(devicePpi_);
   c->Font().Assign(Font());
   c->SetTextCharacterExtra(TextCharacterExtra());
   c->SetTextAlign(TextAlign());
