@@ -342,7 +342,12 @@ class TImporter {
       pendingStyle_ = style;
       pendingLink_ = link ? std::optional<std::string>(*link) : std::nullopt;
     }
-    // A tab outside code is a space; code keeps its columns (tab stops every 4).
+    // A tab outside code is a space; code keeps its columns (tab stops every 4), counted only
+    // there.
+    if (!inCodeBlock_ && s.find('\t') == std::string_view::npos) {
+      pending_ += s;
+      return;
+    }
     for (char c : s) {
       if (c == '\t') {
         if (inCodeBlock_) do

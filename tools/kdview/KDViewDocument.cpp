@@ -79,8 +79,14 @@ std::string DescriptionError(const std::string& Path, const kd::EDescriptionErro
   return Path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what();
 }
 
-// The viewer's settings for documents that bring none of their own.
+// The viewer's settings for documents that bring none of their own. Lines wrap at the window's
+// width, also beside a code block wider than that (kdoClientTextWidth); whether tags are texts
+// stays as the document's reader set it.
 void DocumentDefaults(kd::TKeldoc& Viewer) {
+  const bool tagTexts = Viewer.Options.Contains(kd::kdoTagsArePChars);
+  Viewer.Options = kd::KDDefaultOptions;
+  Viewer.Options.Include(kd::kdoClientTextWidth);
+  Viewer.Options.Set(kd::kdoTagsArePChars, tagTexts);
   kd::TKDViewSettings v;
   v.LeftMargin = v.RightMargin = 12;
   v.TopMargin = v.BottomMargin = 10;
@@ -184,6 +190,7 @@ bool LoadDocument(kd::TKeldoc& Viewer, kd::TKDStyle& Style, const std::string& P
         return false;
       }
       Viewer.ClearDocument();
+      Viewer.Options = kd::KDDefaultOptions;  // a description sets its own
       kd::TKDStyle fresh(nullptr);
       Style.TextStyles->Assign(*fresh.TextStyles);
       Style.ParaStyles->Assign(*fresh.ParaStyles);
