@@ -77,10 +77,46 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
   if (guess < L) {
     const int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
     if (p > 0) {
-      const int32_t n = FitChars(*S.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
+      const int32_t n = runShaped_
+                            ? FitAtBreaks(run.substr(0, static_cast<size_t>(p)), From, Avail, fs)
+                            : FitChars(*S.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
       if (n < p) return n;
     }
   }
+  return runShaped_ ? FitAtBreaks(run, From, Avail, fs) : FitChars(*S.Canvas, run, Avail, fs);
+}
+
+int32_t TKDFormatter::FitAtBreaks(std::string_view run, int32_t From, int32_t Avail,
+                                  const TKDFitState& fs) {
+  // A shaped run measures a prefix from one shaping of the run where the line may break
+  // (before a space, at a break the Unicode rules allow), but needs a shaping of its own inside
+  // a joined word. The line breaks at the last such place that fits, which is where FitChars
+  // and the break search would put it (extents grow with the prefix); only when none fits is
+  // the run searched cluster by cluster, to cut a word longer than the line or to move it on.
+  const int32_t len = static_cast<int32_t>(run.size());
+  if (fs.MaxLineChars > 0) return FitChars(*S.Canvas, run, Avail, fs);
+  fitText_.assign(run);
+  if (S.Canvas->TextExtent(fitText_, len).cx <= Avail) return len;
+  breaksAt_.clear();
+  auto extra = std::lower_bound(runBreaks_.begin(), runBreaks_.end(), From - runStart_ + 1);
+  for (int32_t k = 1; k < len; ++k) {
+    if (run[static_cast<size_t>(k)] == ' ') breaksAt_.push_back(k);
+    while (extra != runBreaks_.end() && *extra - (From - runStart_) <= k) {
+      if (*extra - (From - runStart_) == k && (breaksAt_.empty() || breaksAt_.back() != k))
+        breaksAt_.push_back(k);
+      ++extra;
+    }
+  }
+  // The last place whose prefix fits, by bisection.
+  int32_t lo = -1, hi = static_cast<int32_t>(breaksAt_.size());
+  while (lo + 1 < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    if (S.Canvas->TextExtent(fitText_, breaksAt_[static_cast<size_t>(mid)]).cx <= Avail)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  if (lo >= 0) return breaksAt_[static_cast<size_t>(lo)];
   return FitChars(*S.Canvas, run, Avail, fs);
 }
 
@@ -131,6 +167,8 @@ bool PrintableAscii(const unsigned char* p, int32_t n) {
 
 void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   runMeasured_ = false;
+  runPrintable_ = false;
+  runShaped_ = false;
   TAdvances& adv = AdvancesOfCurrentStyle();
   if (!adv.Additive) return;
   runExtents_.resize(static_cast<size_t>(L));
@@ -143,6 +181,7 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   // Printable ASCII (the common case) is summed without per-character decisions; a run with
   // other bytes is summed again with checks.
   const bool printable = PrintableAscii(p, L);
+  runPrintable_ = printable;
   int32_t w = 0;
   bool ascii = true;
   for (int32_t k = 0; printable && k < L; ++k) {
@@ -165,7 +204,10 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
       run = &part_;
     }
     // Shaped text measures each part by itself (a part's letters join among themselves only).
-    if (S.Canvas->ShapesText(*run, L)) return;
+    if (S.Canvas->ShapesText(*run, L)) {
+      runShaped_ = true;
+      return;
+    }
     S.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
     if (static_cast<int32_t>(runExtents_.size()) != L) return;
     // A part's extent is the difference of the run's extents only when every character is
@@ -273,10 +315,12 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
 
   const int32_t itemCount = Data_.CountItems();
   runMeasured_ = false;
+  runShaped_ = false;
+  runStart_ = o;
   runBreaks_.clear();
   if (Wraps(para)) {
     PrepareRun(D, o, L);
-    if (!item->ItemFlags.Contains(kdifWideText))
+    if (!runPrintable_ && !item->ItemFlags.Contains(kdifWideText))
       BreaksBeyondSpaces(std::string_view(D).substr(static_cast<size_t>(o), static_cast<size_t>(L)),
                          runBreaks_);
   }

@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "layout/CKDFData.h"
 #include "layout/KDFontCache.h"
+#include "layout/KDMeasure.h"
 #include "style/KDStyle.h"
 
 namespace kd {
@@ -98,6 +100,9 @@ class TKDFormatter {
   void DropTrailingSpace(int32_t i);
   // The fit of L display characters from From for Avail pixels on the current canvas.
   int32_t Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail, const TParaInfo& Para);
+  // Fit of the part of a shaped run starting at From, searched among the places where the line
+  // may break.
+  int32_t FitAtBreaks(std::string_view run, int32_t From, int32_t Avail, const TKDFitState& fs);
   // Measures a wrapping run once: the extent after each of its bytes. Fits of its line parts
   // then come from these (FitRun) when the canvas measures a run as the sum of its characters
   // and the run's characters are well formed.
@@ -210,8 +215,13 @@ class TKDFormatter {
   std::vector<int32_t> runExtents_;  // extent after each byte of the run (PrepareRun)
   std::vector<int32_t> runBreaks_;   // breaks beyond spaces, offsets from the run's start
   int32_t runStart_ = 0;             // offset of the run's first byte
-  bool runMeasured_ = false;         // runExtents_ serve the fits of this run
-  int32_t runHeight_ = 0;            // extent height of the run's font
+  bool runPrintable_ = false;
+  bool runShaped_ = false;         // the canvas shapes the run (PrepareRun found)
+  std::string fitText_;            // the text FitAtBreaks measures prefixes of
+  std::vector<int32_t> breaksAt_;  // its places where the line may break        // the run is
+                                   // printable ASCII (PrepareRun found)
+  bool runMeasured_ = false;       // runExtents_ serve the fits of this run
+  int32_t runHeight_ = 0;          // extent height of the run's font
   std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
 };
 

@@ -35,6 +35,10 @@ bool BreaksOnlyAtSpaces(char32_t c) {
 // Whether the run holds a character that BreaksOnlyAtSpaces rejects: from Hebrew on (lead
 // bytes 0xD6 and above) or a soft hyphen (C2 AD).
 bool MayBreakBeyondSpaces(std::string_view run) {
+  // Most runs have no byte from 0xC2 on at all: one pass the compiler vectorises tells.
+  if (std::none_of(run.begin(), run.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0xC2; }))
+    return false;
   for (size_t k = 0; k < run.size(); ++k) {
     const auto c = static_cast<unsigned char>(run[k]);
     if (c >= 0xD6 ||

@@ -16,8 +16,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/KDTextBreaks.h"
-
 namespace kd::qt {
 
 // A face the shaper works with: the raw font that draws its glyphs and a HarfBuzz font over
@@ -124,7 +122,7 @@ QString FallbackFamily(const QFont& font, char32_t c) {
 
 // A face that has character c for text in the font: the font's own, one of the fallback faces
 // already found for it, or a new one from fontconfig; the font's own when no face has it.
-TShapingFace& FaceFor(const TQtFont& font, char32_t c) {
+TShapingFace& FaceForUncached(const TQtFont& font, char32_t c) {
   TShapingFace& primary = PrimaryFace(font);
   if (primary.Raw.supportsCharacter(c)) return primary;
   static auto* fallbacks =
@@ -146,6 +144,22 @@ TShapingFace& FaceFor(const TQtFont& font, char32_t c) {
   }
   (*missing)[{&font, c}] = true;
   return primary;
+}
+
+// FaceForUncached, with the answers kept per font and character (looking a character up in a
+// face is not free).
+TShapingFace& FaceFor(const TQtFont& font, char32_t c) {
+  static auto* known =
+      new std::unordered_map<const TQtFont*, std::unordered_map<char32_t, TShapingFace*>>();
+  static const TQtFont* lastFont = nullptr;
+  static std::unordered_map<char32_t, TShapingFace*>* last = nullptr;
+  if (lastFont != &font) {
+    last = &(*known)[&font];
+    lastFont = &font;
+  }
+  auto it = last->find(c);
+  if (it == last->end()) it = last->emplace(c, &FaceForUncached(font, c)).first;
+  return *it->second;
 }
 
 // Characters that only shaping lays out right, and that per-character advances would not.
@@ -193,6 +207,64 @@ struct TItem {
 
 bool Neutral(hb_script_t s) {
   return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+// Characters that belong to the cluster of the character before them.
+bool ExtendsCluster(char32_t c) {
+  if (c < 0x0300) return false;
+  return QChar::isMark(c) || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+         (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// A word shaped by itself: joining, marks and ligatures do not reach across spaces, so a run's
+// shaping is its words' shapings side by side. Words recur, and their shapings are kept.
+struct TWordGlyph {
+  uint32_t Glyph = 0;
+  int32_t Cluster = 0;  // from the word's first byte
+  int32_t Advance = 0, Dx = 0, Dy = 0;
+  bool Unsafe = false;  // breaking before this glyph's cluster changes the shaping
+};
+struct TWordShape {
+  std::vector<TWordGlyph> Glyphs;
+};
+
+const TWordShape& ShapeWord(TShapingFace& face, uint8_t level, hb_script_t script,
+                            std::string_view word) {
+  static auto* cache = new std::unordered_map<std::string, TWordShape>();
+  thread_local std::string key;
+  key.assign(reinterpret_cast<const char*>(&face), sizeof(TShapingFace*));
+  key += static_cast<char>(level & 1);
+  key.append(reinterpret_cast<const char*>(&script), sizeof(script));
+  key.append(word);
+  auto found = cache->find(key);
+  if (found != cache->end()) return found->second;
+  if (cache->size() > 50000) cache->clear();  // bounded: a new document's words come in
+
+  thread_local hb_buffer_t* buffer = hb_buffer_create();
+  static const hb_feature_t noKerning = [] {
+    hb_feature_t f;
+    hb_feature_from_string("kern=0", -1, &f);
+    return f;
+  }();
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf8(buffer, word.data(), static_cast<int>(word.size()), 0,
+                     static_cast<int>(word.size()));
+  hb_buffer_set_direction(buffer, (level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, Neutral(script) ? HB_SCRIPT_LATIN : script);
+  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_shape(face.Hb, buffer, &noKerning, 1);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  TWordShape shape;
+  shape.Glyphs.reserve(count);
+  for (unsigned g = 0; g < count; ++g)
+    shape.Glyphs.push_back(
+        {info[g].codepoint, static_cast<int32_t>(info[g].cluster), pos[g].x_advance,
+         pos[g].x_offset, pos[g].y_offset,
+         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+  return cache->emplace(key, std::move(shape)).first->second;
 }
 
 }  // namespace
@@ -247,33 +319,28 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
     ubidi_close(bidi);
   }
 
-  // Items: maximal spans of grapheme clusters of one face, script and level.
-  std::vector<int32_t> bounds;
-  text::ClusterBoundaries(s, bounds);
+  // Items: maximal spans of characters of one face, script and level. A character that extends
+  // the one before it (a mark, a joiner, a variation selector, a skin tone) and the character
+  // after a zero width joiner keep the face of their base.
   std::vector<TItem> items;
   hb_unicode_funcs_t* ucd = hb_unicode_funcs_get_default();
-  size_t ci = 0;  // index of the first character of the cluster
-  int32_t start = 0;
-  for (const int32_t end : bounds) {
-    if (ci >= chars.size()) break;
-    // The face is the one of the cluster's base; its script is the first definite one.
-    TShapingFace* face = &FaceFor(font, chars[ci].Code);
-    hb_script_t script = HB_SCRIPT_COMMON;
-    const uint8_t level = levels[ci];
-    for (size_t k = ci; k < chars.size() && chars[k].Offset < end; ++k) {
-      const hb_script_t sc = hb_unicode_script(ucd, chars[k].Code);
-      if (Neutral(script) && !Neutral(sc)) script = sc;
-      ci = k + 1;
-    }
-    if (!items.empty() && items.back().Face == face && items.back().Level == level &&
+  TShapingFace* face = nullptr;
+  bool afterJoiner = false;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i].Code;
+    const bool extends = ExtendsCluster(c) || afterJoiner;
+    afterJoiner = c == 0x200D;
+    if (face == nullptr || !extends) face = &FaceFor(font, c);
+    const hb_script_t script = hb_unicode_script(ucd, c);
+    const int32_t from = chars[i].Offset, to = chars[i].Offset + chars[i].Length;
+    if (!items.empty() && items.back().Face == face && items.back().Level == levels[i] &&
         (Neutral(script) || Neutral(items.back().Script) || items.back().Script == script)) {
       TItem& last = items.back();
-      last.End = end;
+      last.End = to;
       if (Neutral(last.Script)) last.Script = script;
     } else {
-      items.push_back({start, end, face, script, level});
+      items.push_back({from, to, face, script, levels[i]});
     }
-    start = end;
   }
 
   // Visual order of the items.
@@ -285,49 +352,47 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       ubidi_reorderVisual(itemLevels.data(), static_cast<int32_t>(items.size()), order.data());
   }
 
-  thread_local hb_buffer_t* buffer = hb_buffer_create();
-  static const hb_feature_t noKerning = [] {
-    hb_feature_t f;
-    hb_feature_from_string("kern=0", -1, &f);
-    return f;
-  }();
   std::vector<int64_t> advance(static_cast<size_t>(n) + 1, 0);
   std::vector<uint8_t> starts(static_cast<size_t>(n) + 1, 0), unsafe(static_cast<size_t>(n) + 1, 0);
   const int64_t extra = static_cast<int64_t>(charExtra) * 64;
   int64_t pen = 0;
+  std::vector<std::pair<int32_t, int32_t>> words;
   for (const int32_t k : order) {
     const TItem& it = items[static_cast<size_t>(k)];
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf8(buffer, s.data(), n, static_cast<unsigned>(it.Start), it.End - it.Start);
-    hb_buffer_set_direction(buffer, (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, Neutral(it.Script) ? HB_SCRIPT_LATIN : it.Script);
-    hb_buffer_set_language(buffer, hb_language_get_default());
-    hb_buffer_set_flags(buffer,
-                        static_cast<hb_buffer_flags_t>((it.Start == 0 ? HB_BUFFER_FLAG_BOT : 0) |
-                                                       (it.End == n ? HB_BUFFER_FLAG_EOT : 0)));
-    hb_shape(it.Face->Hb, buffer, &noKerning, 1);
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-    for (unsigned g = 0; g < count; ++g) {
-      const auto cluster = static_cast<int32_t>(info[g].cluster);
-      TShapedGlyph glyph;
-      glyph.Face = it.Face;
-      glyph.Glyph = info[g].codepoint;
-      glyph.Cluster = cluster;
-      glyph.X = static_cast<int32_t>(pen);
-      glyph.Dx = pos[g].x_offset;
-      glyph.Dy = pos[g].y_offset;
-      out.Glyphs.push_back(glyph);
-      int64_t a = pos[g].x_advance;
-      // The character spacing goes after the last glyph of each cluster.
-      if (g + 1 == count || info[g + 1].cluster != info[g].cluster) a += extra;
-      pen += a;
-      if (cluster >= 0 && cluster <= n) {
-        advance[static_cast<size_t>(cluster)] += a;
-        starts[static_cast<size_t>(cluster)] = 1;
-        if (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK)
-          unsafe[static_cast<size_t>(cluster)] = 1;
+    // Words with their following spaces, in visual order (right to left in odd levels).
+    words.clear();
+    for (int32_t a = it.Start; a < it.End;) {
+      int32_t b = a;
+      while (b < it.End && s[static_cast<size_t>(b)] != ' ') ++b;
+      while (b < it.End && s[static_cast<size_t>(b)] == ' ') ++b;
+      words.emplace_back(a, b);
+      a = b;
+    }
+    if (it.Level & 1) std::reverse(words.begin(), words.end());
+    for (const auto& [a, b] : words) {
+      const TWordShape& word =
+          ShapeWord(*it.Face, it.Level, it.Script,
+                    s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+      for (size_t g = 0; g < word.Glyphs.size(); ++g) {
+        const TWordGlyph& wg = word.Glyphs[g];
+        const int32_t cluster = a + wg.Cluster;
+        TShapedGlyph glyph;
+        glyph.Face = it.Face;
+        glyph.Glyph = wg.Glyph;
+        glyph.Cluster = cluster;
+        glyph.X = static_cast<int32_t>(pen);
+        glyph.Dx = wg.Dx;
+        glyph.Dy = wg.Dy;
+        out.Glyphs.push_back(glyph);
+        int64_t adv = wg.Advance;
+        // The character spacing goes after the last glyph of each cluster.
+        if (g + 1 == word.Glyphs.size() || word.Glyphs[g + 1].Cluster != wg.Cluster) adv += extra;
+        pen += adv;
+        if (cluster >= 0 && cluster <= n) {
+          advance[static_cast<size_t>(cluster)] += adv;
+          starts[static_cast<size_t>(cluster)] = 1;
+          if (wg.Unsafe) unsafe[static_cast<size_t>(cluster)] = 1;
+        }
       }
     }
   }
