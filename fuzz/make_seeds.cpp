@@ -1,12 +1,14 @@
 // Writes the seed inputs of the fuzz targets that are made with the library itself from the
-// project's sample pictures: KDF records of every non-text kind (picture data as hexadecimal
-// text and as a raw block) and the sample pictures encoded as PNG, JPEG and icon. Not built by
+// project's samples: KDF records of every non-text kind (picture data as hexadecimal text and as
+// a raw block), the sample pictures encoded as PNG, JPEG and icon, and the kdformat example
+// descriptions saved as KDF documents (with and without their style sheets). Not built by
 // default:
 //   cmake --build build --target fuzz_make_seeds && build/fuzz/fuzz_make_seeds . fuzz/corpus
 // (the other seeds are the project's description files, copied as fuzz/README.md says).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,8 +17,13 @@
 #include "document/CKDData.h"
 #include "document/KDItem.h"
 #include "example/KDBlendBitmap.h"
+#include "format/KDFDocument.h"
+#include "layout/CKDFData.h"
 #include "platform/KDGraphics.h"
 #include "platform/qt/QtCanvas.h"
+#include "style/KDStyle.h"
+#include "tools/kdformat/KDDescription.h"
+#include "tools/kdformat/KDPaintView.h"
 
 namespace {
 
@@ -86,6 +93,30 @@ int main(int argc, char** argv) {
       image->AssignBitmap(bmp);
       Put(corpus / "image_codecs" / (std::string(name) + "." + classes[k]),
           std::string(1, char(k)) + image->Data());
+    }
+  }
+  // The example descriptions as KDF documents (mode byte: tags as texts, style names, binary
+  // pictures, style block).
+  for (const auto& entry :
+       std::filesystem::directory_iterator(source / "tools/kdformat/examples")) {
+    if (entry.path().extension() != ".kdd") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char mode : {char(0), char(1 | 2 | 8)}) {
+      TKDStyle style(nullptr);
+      TCustomKDFormattedData doc;
+      TKDBackgroundSettings background;
+      ReadDescription(entry.path().string(), ExtractBackgroundSettings(text, background), doc,
+                      style);
+      TKDFOptions kdf = doc.GetKDFOptions();
+      kdf.Set(kdfoUseStyleNames, (mode & 2) != 0);
+      kdf.Set(kdfoSaveTextStyles, (mode & 8) != 0);
+      kdf.Set(kdfoSaveParaStyles, (mode & 8) != 0);
+      doc.SetKDFOptions(kdf);
+      std::ostringstream out;
+      SaveKDF(doc, out);
+      Put(corpus / "kdf_document" / (entry.path().stem().string() + (mode != 0 ? "-styles" : "")),
+          std::string(1, mode) + out.str());
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -70,11 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
 
   TFuzzBytes in(reinterpret_cast<const uint8_t*>(events.data()), events.size());
   Qt::MouseButtons held;
+  // KD_FUZZ_TRACE=1 prints every event (for reading a finding).
+  static const bool trace = qEnvironmentVariableIsSet("KD_FUZZ_TRACE");
   for (int step = 0; step < 60 && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();
     const QPointF p(in.Range(-20, vp->width() + 20), in.Range(-20, vp->height() + 20));
     const QPointF global = vp->mapToGlobal(p);
     const Qt::KeyboardModifiers mods = Modifiers(in.Byte());
+    if (trace)
+      std::fprintf(stderr, "event %d at %g,%g modifiers %d\n", op % 12, p.x(), p.y(),
+                   int(mods.toInt()));
     switch (op % 12) {
       case 0:
       case 1: {
@@ -136,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
         break;
     }
     Pump();
+    if (trace) {
+      const TKeldocKDData& d = viewer.KDData();
+      std::fprintf(stderr, "  selection %d:%d .. %d:%d of %s\n", d.AnchorDrawItem, d.AnchorOffset,
+                   d.ActiveDrawItem, d.ActiveOffset, DrawItemsDump(d).c_str());
+    }
     CheckViewerState(viewer);
   }
   host.reset();
