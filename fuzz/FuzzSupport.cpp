@@ -118,7 +118,10 @@ void CheckFormattedDocument(const TCustomKDFormattedData& Data) {
       const int64_t len = static_cast<int64_t>(item.TextOrName.size());
       KD_FUZZ_CHECK(d.Offset >= 1 && d.Length >= 0 && d.Offset - 1 + int64_t{d.Length} <= len,
                     Box(d, i) + ": run outside its item's text");
-      KD_FUZZ_CHECK(d.Length > 0 || len == 0, Box(d, i) + ": empty run of a non-empty text");
+      // An item of one space that ends a wrapped line keeps its drawing item without the space.
+      KD_FUZZ_CHECK(
+          d.Length > 0 || len == 0 || item.TextOrName == " ",
+          Box(d, i) + ": empty run of the text \"" + item.TextOrName.substr(0, 40) + "\"");
     }
     if (i > 0) {
       const TKDDrawLineInfo& p = *items[i - 1];
