@@ -181,42 +181,33 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
   const bool wordWrap = GetWordWrap();
 
   int32_t result = 0;
-  int32_t i = 0;
-  while (i < n) {
-    const TParaInfo& para = *style->ParaStyles->Items(ItemAt(i)->ParaNo);
-    const bool noWrap = para.Options.Contains(kdpaoNoWrap) || !wordWrap;
-    // The indent of a line starting at item k: first indent only on the paragraph's first line
-    // and not for an item that occupies a line of its own.
-    const auto indentAt = [&](int32_t k) {
-      const TCustomKDItemInfo* it = ItemAt(k);
-      int32_t ind = sx(SatAdd(para.LeftIndent, para.RightIndent));
-      if (para.FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine))
-        ind = SatAdd(ind, sx(para.FirstIndent));
-      return ind;
-    };
-    int32_t lineWidth = 0, indent = 0;
-    int32_t k = i;
-    do {
-      TCustomKDItemInfo* it = ItemAt(k);
-      if (!it->JoinsPrevious()) {
-        indent = indentAt(k);
-        lineWidth = indent;  // a forced line starts again: lines never add up
-      }
-      if (noWrap) {
-        if (it->StyleNo >= 0) {
-          const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
-          fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
-          lineWidth = SatAdd(lineWidth, Canvas.TextExtent(it->TextOrName).cx);
-        } else {
-          lineWidth = SatAdd(lineWidth, it->MinimalWidth(RP, &Canvas, this));
-        }
-        result = std::max(result, lineWidth);
+  // A line is laid out with the paragraph style of the item that starts it (a forced line's
+  // item may have its own): its indents and whether it wraps. The first indent counts only on
+  // a paragraph's first line and not for an item that occupies a line of its own.
+  bool noWrap = false;
+  int32_t lineWidth = 0, indent = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    TCustomKDItemInfo* it = ItemAt(k);
+    if (!it->JoinsPrevious() || k == 0) {
+      const TParaInfo* para = style->ParaStyles->Items(it->ParaNo);
+      noWrap = para->Options.Contains(kdpaoNoWrap) || !wordWrap;
+      indent = sx(SatAdd(para->LeftIndent, para->RightIndent));
+      if (para->FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine))
+        indent = SatAdd(indent, sx(para->FirstIndent));
+      lineWidth = indent;  // a forced line starts again: lines never add up
+    }
+    if (noWrap) {
+      if (it->StyleNo >= 0) {
+        const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
+        fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
+        lineWidth = SatAdd(lineWidth, Canvas.TextExtent(it->TextOrName).cx);
       } else {
-        result = std::max(result, SatAdd(indent, it->MinimalWidth(RP, &Canvas, this)));
+        lineWidth = SatAdd(lineWidth, it->MinimalWidth(RP, &Canvas, this));
       }
-      ++k;
-    } while (k < n && !ItemAt(k)->IsParagraphStart());
-    i = k;
+      result = std::max(result, lineWidth);
+    } else {
+      result = std::max(result, SatAdd(indent, it->MinimalWidth(RP, &Canvas, this)));
+    }
   }
   return result;
 }

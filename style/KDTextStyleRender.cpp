@@ -117,8 +117,10 @@ void TCustomKDFontInfo::ApplyFont(TCanvas& Canvas, TKDBiDiMode DefBiDiMode,
     }
     TTextMetric tm;
     int64_t base = Canvas.GetTextMetrics(tm) ? tm.tmAveCharWidth : Canvas.TextWidth("x");
-    lf.lfWidth =
-        static_cast<int32_t>(std::clamp<int64_t>(base * CharScale / 100, INT32_MIN, INT32_MAX));
+    // A scale set by code beyond the readers' range is cut to it: a font stretched further is
+    // one the glyph renderer may not draw.
+    const int64_t scale = std::clamp(CharScale, 0, MaxCharScale);
+    lf.lfWidth = static_cast<int32_t>(std::clamp<int64_t>(base * scale / 100, 0, INT32_MAX));
     f.SetLogFont(lf);
   }
   ApplyBiDiMode(Canvas, DefBiDiMode);

@@ -81,6 +81,13 @@ TEST_F(Render, ApplyFontWithScaledCharacters) {
   EXPECT_EQ(canvas.Font().Size(), 10);
 }
 
+TEST_F(Render, AScaleBeyondTheReadersRangeIsCutToIt) {
+  style.CharScale = 50000;  // set by code; a reader refuses more than MaxCharScale
+  style.SubSuperScriptType = kdsssSuperScript;
+  style.ApplyFont(canvas, kdbdUnspecified, nullptr, false);
+  EXPECT_EQ(canvas.Font().LogFont().lfWidth, 4 * TFontInfo::MaxCharScale / 100);
+}
+
 TEST_F(Render, SubAndSuperscriptHeights) {
   struct Case {
     const char* Name;
