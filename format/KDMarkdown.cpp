@@ -616,30 +616,38 @@ class TImporter {
     return 0;
   }
 
-  // The picture of an image: read from its file when the address is a relative path.
+  // The picture at a relative address, read from its file once per import (a document that
+  // shows one picture many times decodes it once); none when it cannot be read.
+  const TGraphic* Picture(const std::string& Src) {
+    const bool local = !Src.empty() && Src[0] != '/' && Src.find(':') == std::string::npos &&
+                       Src.find('?') == std::string::npos;
+    if (!local) return nullptr;
+    const std::filesystem::path path = options_.BaseFolder.empty()
+                                           ? std::filesystem::path(Src)
+                                           : std::filesystem::path(options_.BaseFolder) / Src;
+    auto [it, added] = pictures_.try_emplace(path.lexically_normal().string());
+    if (!added) return it->second.get();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && static_cast<int64_t>(size) <= options_.MaxImageBytes) {
+      try {
+        TPicture picture;
+        picture.LoadFromFile(path.string());
+        if (picture.Graphic()) it->second = picture.Graphic()->Clone();
+      } catch (const std::exception&) {
+        it->second.reset();
+      }
+    }
+    return it->second.get();
+  }
+
+  // The picture item of an image, with the invalid picture when its file cannot be read.
   void AddImage() {
     if (marker_) EmitMarker();
     Flush();
     std::unique_ptr<TGraphic> graphic;
     const std::string& src = imageSource_;
-    const bool local = !src.empty() && src[0] != '/' && src.find(':') == std::string::npos &&
-                       src.find('?') == std::string::npos;
-    if (local) {
-      std::error_code ec;
-      const std::filesystem::path path = options_.BaseFolder.empty()
-                                             ? std::filesystem::path(src)
-                                             : std::filesystem::path(options_.BaseFolder) / src;
-      const auto size = std::filesystem::file_size(path, ec);
-      if (!ec && static_cast<int64_t>(size) <= options_.MaxImageBytes) {
-        try {
-          TPicture picture;
-          picture.LoadFromFile(path.string());
-          if (picture.Graphic()) graphic = picture.Graphic()->Clone();
-        } catch (const std::exception&) {
-          graphic.reset();
-        }
-      }
-    }
+    if (const TGraphic* picture = Picture(src)) graphic = picture->Clone();
     if (!graphic) {
       TKDStyle* style = data_.GetStyle();
       std::unique_ptr<TKDStyle> fallback;
@@ -686,6 +694,7 @@ class TImporter {
   std::string headingText_;
   TKDCPInfo* headingCheckpoint_ = nullptr;
   std::unordered_map<std::string, int> slugs_;
+  std::unordered_map<std::string, std::unique_ptr<TGraphic>> pictures_;  // by resolved path
 
   int lastPercent_ = 0;
 };

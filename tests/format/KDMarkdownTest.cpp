@@ -143,16 +143,23 @@ TEST(KDMarkdown, ImagesAreReadRelativeToTheBaseFolder) {
     bmp.SaveToStream(out);
   }
   TDoc d;
-  ImportMarkdown(d, "![dot](dot.bmp) ![gone](gone.png) ![web](https://example.org/x.png)",
+  ImportMarkdown(d,
+                 "![dot](dot.bmp) ![gone](gone.png) ![web](https://example.org/x.png) "
+                 "![again](./dot.bmp)",
                  {.BaseFolder = folder});
   std::filesystem::remove_all(folder);
-  ASSERT_EQ(d.CountItems(), 5);
+  ASSERT_EQ(d.CountItems(), 7);
+  // The file is read once; each item owns a picture of its own.
+  const auto* again = dynamic_cast<TKDGraphicItemInfo*>(d.ItemAt(6));
+  ASSERT_TRUE(again && again->Graphic);
+  EXPECT_EQ(again->Graphic->Width(), 3);
   const auto* dot = dynamic_cast<TKDGraphicItemInfo*>(d.ItemAt(0));
   const auto* gone = dynamic_cast<TKDGraphicItemInfo*>(d.ItemAt(2));
   const auto* web = dynamic_cast<TKDGraphicItemInfo*>(d.ItemAt(4));
   ASSERT_TRUE(dot && gone && web);
   ASSERT_NE(dot->Graphic, nullptr);
   EXPECT_EQ(dot->Graphic->Width(), 3);
+  EXPECT_NE(dot->Graphic.get(), again->Graphic.get());
   EXPECT_EQ(dot->AltText, "dot");
   // The invalid picture of the sheet, with the alt text kept.
   const TGraphic* invalid = d.Style.InvalidPicture()->Graphic();
