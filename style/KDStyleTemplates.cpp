@@ -135,17 +135,21 @@ TKDStyleTemplateId TKDStyleTemplate::Id() const {
   for (;;) {
     const TKDStyleTemplateId v = RandomStyleId(0, 0x7FFFFFFE);
     if (v <= 0) continue;
-    // Templates without an id yet check against this one when they draw theirs.
-    bool taken = false;
-    for (int32_t i = 0; c && i < c->Count() && !taken; ++i) {
-      const TKDStyleTemplate* t = c->Items(i);
-      taken = t != this && t->id_ == v;
+    if (c == nullptr) {
+      id_ = v;
+      return id_;
     }
-    if (!taken) {
+    if (c->usedIds_.insert(v).second) {
       id_ = v;
       return id_;
     }
   }
+}
+
+void TKDStyleTemplate::SetIdDirect(TKDStyleTemplateId Value) {
+  id_ = Value;
+  if (TKDStyleTemplateCollection* c = Templates(); c != nullptr && Value > 0)
+    c->usedIds_.insert(Value);
 }
 
 void TKDStyleTemplate::AddChild(TKDStyleTemplate* t) {
@@ -166,14 +170,29 @@ void TKDStyleTemplate::SetParentId(TKDStyleTemplateId Value) {
   TKDStyleTemplateCollection* c = Templates();
   TKDStyleTemplate* p = c ? c->FindById(Value) : nullptr;
   if (!p) return;
-  // Following the parent links from the new parent must not lead back here; the walk stops at
-  // the first template seen twice, so a loop elsewhere cannot hang it.
-  std::unordered_set<const TKDStyleTemplate*> seen;
-  for (const TKDStyleTemplate* t = p; t && seen.insert(t).second; t = t->parent_) {
-    if (t == this) {
-      parentId_ = -1;
-      throw EKeldocError("Circular references are not allowed");
+  // Following the parent links from the new parent must not lead back here; equally, the new
+  // parent must not be among this template's descendants. Both walks go a step at a time, and
+  // the first to end answers: linking a chain in either order costs a step or two per link
+  // instead of a walk of the chain. Each walk stops after as many steps as there are templates,
+  // so a loop elsewhere cannot hang it.
+  const int32_t limit = c->Count();
+  const TKDStyleTemplate* up = p;
+  std::vector<const TKDStyleTemplate*> down{this};
+  size_t next = 0;
+  bool circular = false;
+  for (int32_t step = 0; step <= limit; ++step) {
+    if (up == nullptr || next == down.size()) break;  // an end without meeting: no loop
+    if (up == this || down[next] == p) {
+      circular = true;
+      break;
     }
+    up = up->parent_;
+    for (const TKDStyleTemplate* child : down[next++]->children_)
+      if (static_cast<int32_t>(down.size()) <= limit) down.push_back(child);
+  }
+  if (circular) {
+    parentId_ = -1;
+    throw EKeldocError("Circular references are not allowed");
   }
   parent_ = p;
   p->AddChild(this);
@@ -296,7 +315,7 @@ void TKDStyleTemplateCollection::AssignTemplates(const TKDStyleTemplateCollectio
     Clear();
     for (int32_t i = 0; i < Source.Count(); ++i) Add()->Assign(*Source.Items(i));
     if (CopyIds) {
-      for (int32_t i = 0; i < Source.Count(); ++i) Items(i)->id_ = Source.Items(i)->Id();
+      for (int32_t i = 0; i < Source.Count(); ++i) Items(i)->SetIdDirect(Source.Items(i)->Id());
       for (int32_t i = 0; i < Source.Count(); ++i)
         Items(i)->SetParentId(Source.Items(i)->ParentId());
     } else {
@@ -315,8 +334,15 @@ void TKDStyleTemplateCollection::AssignTemplates(const TKDStyleTemplateCollectio
 }
 
 int32_t TKDStyleTemplateCollection::IndexOfId(TKDStyleTemplateId Id) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Id() == Id) return i;
+  // Lookups tend to fall next to the previous one (templates are linked to their neighbours as
+  // they are made or read): the search goes outward from there and still meets every template.
+  // Ids are unique, so the order of the search does not change the answer.
+  const int32_t n = Count();
+  const int32_t h = std::clamp(lastFound_, 0, std::max(0, n - 1));
+  for (int32_t d = 0; h + d < n || h - d > 0; ++d) {
+    if (h + d < n && Items(h + d)->Id() == Id) return lastFound_ = h + d;
+    if (h - d - 1 >= 0 && Items(h - d - 1)->Id() == Id) return lastFound_ = h - d - 1;
+  }
   return -1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "style/KDListStyle.h"
@@ -82,7 +83,7 @@ class TKDStyleTemplate : public TCollectionItem {
   // Unique within the collection; generated on first read while not positive.
   TKDStyleTemplateId Id() const;
   // "IDProp" on reading: stored directly, without the uniqueness check.
-  void SetIdDirect(TKDStyleTemplateId Value) { id_ = Value; }
+  void SetIdDirect(TKDStyleTemplateId Value);
   TKDStyleTemplateId ParentId() const { return parentId_; }
   // Raises EKeldocError "Circular references are not allowed" (leaving ParentId -1) when the
   // new parent would make this template its own ancestor.
@@ -166,6 +167,10 @@ class TKDStyleTemplateCollection : public TCollection {
   friend class TKDStyleTemplate;
   TKDStyle* style_;
   TKDStyleTemplate* normal_ = nullptr;
+  mutable int32_t lastFound_ = 0;  // where IndexOfId found the last template it was asked for
+  // Every id a template of this collection has been given: a new id is drawn until it is not
+  // among them (so no template has it), without looking at every template.
+  mutable std::unordered_set<TKDStyleTemplateId> usedIds_;
 };
 
 }  // namespace kd
