@@ -28,16 +28,28 @@ void FillResolution(TKDResolution& R, TCanvas& Canvas) {
   }
 }
 
+namespace {
+// The scale as the percentage ScaledPpi takes, so that it composes with the device pixel ratio
+// by the same rule; 0 when nothing is to change.
+int32_t ScalePercent(double Scale) {
+  if (Scale == 1.0 || !(Scale > 0)) return 0;
+  const auto percent = static_cast<int32_t>(std::lround(Scale * 100));
+  return percent == 100 ? 0 : std::max(1, percent);
+}
+}  // namespace
+
 void ScaleResolution(TKDResolution& R, double Scale) {
-  if (Scale == 1.0 || !(Scale > 0)) return;
-  R.DevicePpiX = std::max(1, static_cast<int32_t>(std::lround(R.DevicePpiX * Scale)));
-  R.DevicePpiY = std::max(1, static_cast<int32_t>(std::lround(R.DevicePpiY * Scale)));
+  const int32_t percent = ScalePercent(Scale);
+  if (percent == 0) return;
+  R.DevicePpiX = std::max(1, ScaledPpi(R.DevicePpiX, percent));
+  R.DevicePpiY = std::max(1, ScaledPpi(R.DevicePpiY, percent));
 }
 
 TKDFontScaleScope::TKDFontScaleScope(TCanvas& Canvas, double Scale) : canvas_(Canvas) {
-  if (Scale == 1.0 || !(Scale > 0)) return;
+  const int32_t percent = ScalePercent(Scale);
+  if (percent == 0) return;
   savedPpi_ = Canvas.Font().PixelsPerInch();
-  Canvas.Font().SetPixelsPerInch(std::max(1, static_cast<int32_t>(std::lround(savedPpi_ * Scale))));
+  Canvas.Font().SetPixelsPerInch(std::max(1, ScaledPpi(savedPpi_, percent)));
 }
 
 TKDFontScaleScope::~TKDFontScaleScope() {

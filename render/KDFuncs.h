@@ -27,9 +27,9 @@ enum TKDLineKind { kdlkSolid, kdlkDots, kdlkShortDashes, kdlkDashes, kdlkDashDot
 
 // Sets the four pixels-per-inch values from the canvas (device) and the screen.
 void FillResolution(TKDResolution& R, TCanvas& Canvas);
-// A view scale (the viewer's zoom) multiplies the device's pixels per inch, so that what is
-// measured in screen pixels (margins, indents, pictures) comes out that much larger. Scale 1
-// leaves R as it is.
+// A view scale (the viewer's zoom) multiplies the device's pixels per inch (by ScaledPpi, so it
+// composes with a device pixel ratio the canvas already has), and what is measured in screen
+// pixels (margins, indents, pictures) comes out that much larger. Scale 1 leaves R as it is.
 void ScaleResolution(TKDResolution& R, double Scale);
 // While it lives, the canvas's font turns point sizes into pixels at Scale times its own pixels
 // per inch, so the fonts that text styles set scale with the view; the old value comes back at

@@ -235,9 +235,14 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
   pc.Preview = Preview;
   pc.RefCanvas = &Canvas;
   if (Preview && GetFormattingCanvas()) pc.RefCanvas = GetFormattingCanvas();
-  pc.Scale = Printing ? 1.0 : GetViewScale();
+  // The canvas's fonts already have its device's resolution; the view scale comes on top. Items
+  // painted at their own size are scaled by the whole device scale.
+  const double viewScale = Printing ? 1.0 : GetViewScale();
   pc.Resolution = ViewResolution(Canvas);
-  const TKDFontScaleScope fontScale(Canvas, pc.Scale);
+  pc.Scale = Printing || pc.Resolution.ScreenPpiX <= 0
+                 ? 1.0
+                 : static_cast<double>(pc.Resolution.DevicePpiX) / pc.Resolution.ScreenPpiX;
+  const TKDFontScaleScope fontScale(Canvas, viewScale);
 
   // 1. Selection, translation, base states.
   GetSelectionEnds(true, pc.S, pc.E, pc.SO, pc.EO);

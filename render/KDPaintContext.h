@@ -27,7 +27,8 @@ struct TKDPaintContext {
   int32_t TX = 0, TY = 0;
   int32_t XOffset = 0, YOffset = 0;
   bool Printing = false, Preview = false;
-  // The view scale (the viewer's zoom); Resolution is the canvas's at that scale.
+  // Resolution is the canvas's at the view scale (the viewer's zoom); Scale is its device pixels
+  // per screen pixel (1 on a screen at a device pixel ratio of 1 and a zoom of 100).
   double Scale = 1.0;
   TKDResolution Resolution;
 
