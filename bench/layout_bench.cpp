@@ -1,14 +1,17 @@
 // Layout benchmark: a full format of the generated document (bench/KDBenchDocument.h) for N =
-// 1,000, 10,000 and 100,000 paragraphs, "Arial" 10 pt, text width 282 pixels, on the Qt canvas,
-// beside QTextDocument laying out the same text (setTextWidth, then documentSize() of its
+// 1,000, 10,000, 100,000 and 1,000,000 paragraphs, "Arial" 10 pt, text width 282 pixels, on the Qt
+// canvas, beside QTextDocument laying out the same text (setTextWidth, then documentSize() of its
 // layout to force the whole layout), in the same run.
 //
 //   layout_bench [--json FILE] [--sizes N,N,...]
 //
 // Prints for each N: the full format time, a resize that keeps the widths (no layout), a resize
 // to 400 pixels, the QTextDocument layout time, their ratio, and the memory per item and per
-// drawing item (heap growth while adding the items / while formatting). Times are the best of
-// a few runs, taken in alternating rounds of both layouts. Build in Release for meaningful figures.
+// drawing item (heap growth while adding the items / while formatting). Times are medians of a
+// few runs, taken in alternating rounds of both layouts; QTextDocument is skipped above 100,000
+// paragraphs (it does not finish 1M in ten minutes). These are warm passes of a bare formatted
+// data; the user's path (a filled viewer in its window host, its first FormatDocument in a fresh
+// process) is bench/viewer_bench. Build in Release for meaningful figures.
 #include <malloc.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -55,17 +58,25 @@ struct TRow {
   double QtHeight = 0;
 };
 
-// Best of runs calls of f, in milliseconds.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.empty() ? 0 : v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Median of runs calls of f, in milliseconds.
 template <class F>
-double Best(int runs, F&& f) {
-  double best = 1e300;
+double MedianOf(int runs, F&& f) {
+  std::vector<double> t;
   for (int r = 0; r < runs; ++r) {
     const Clock::time_point t0 = Clock::now();
     f();
-    best = std::min(best, Ms(Clock::now() - t0));
+    t.push_back(Ms(Clock::now() - t0));
   }
-  return best;
+  return Median(t);
 }
+
+constexpr int32_t kQtLimit = 100000;
 
 // One QTextDocument layout of the text, in milliseconds (building the document is not timed).
 double QtLayoutMs(const std::vector<kd::bench::TBenchParagraph>& paras, double& height) {
@@ -85,7 +96,7 @@ TRow Measure(int32_t n, kd::TCanvas& canvas) {
   const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
   // Rounds of one QTextDocument layout and a few full formats, so that both bests come from
   // the same stretch of time on a machine that may be busy.
-  const int rounds = n >= 100000 ? 3 : 5;
+  const int rounds = n >= 1000000 ? 1 : n >= 100000 ? 3 : 5;
   const int formatsPerRound = n >= 100000 ? 3 : n >= 10000 ? 5 : 20;
 
   kd::TKDStyle style(nullptr);
@@ -102,12 +113,14 @@ TRow Measure(int32_t n, kd::TCanvas& canvas) {
   row.BytesPerItem = static_cast<double>(heap1 - heap0) / row.Items;
 
   data.DoFormat(false, true, true, nullptr);  // warm the font caches
-  row.Format = row.QtLayout = 1e300;
+  std::vector<double> formats, qts;
   for (int r = 0; r < rounds; ++r) {
-    row.QtLayout = std::min(row.QtLayout, QtLayoutMs(paras, row.QtHeight));
-    row.Format = std::min(
-        row.Format, Best(formatsPerRound, [&] { data.DoFormat(false, true, true, nullptr); }));
+    if (n <= kQtLimit) qts.push_back(QtLayoutMs(paras, row.QtHeight));
+    for (int f = 0; f < formatsPerRound; ++f)
+      formats.push_back(MedianOf(1, [&] { data.DoFormat(false, true, true, nullptr); }));
   }
+  row.Format = Median(formats);
+  row.QtLayout = qts.empty() ? -1 : Median(qts);
   row.DrawItems = data.DrawItems.Count();
   for (int32_t i = 0; i < row.DrawItems; ++i) row.Lines += data.DrawItems[i]->BeginsLine;
   row.DocumentHeight = data.DocumentHeight;
@@ -119,18 +132,18 @@ TRow Measure(int32_t n, kd::TCanvas& canvas) {
   row.BytesPerDrawItem = static_cast<double>(heap3 - heap2) / row.DrawItems;
 
   const int runs = rounds * formatsPerRound;
-  row.ResizeSame = Best(runs, [&] { data.DoFormat(true, false, false, nullptr); });
+  row.ResizeSame = MedianOf(runs, [&] { data.DoFormat(true, false, false, nullptr); });
   // A resize to 400 pixels from 282 (each run starts again at 282, untimed).
-  double best = 1e300;
+  std::vector<double> resizes;
   for (int r = 0; r < runs; ++r) {
     data.View.ClientWidth = kTextWidth + kMargins;
     data.DoFormat(true, false, false, nullptr);
     data.View.ClientWidth = kWideText + kMargins;
     const Clock::time_point t0 = Clock::now();
     data.DoFormat(true, false, false, nullptr);
-    best = std::min(best, Ms(Clock::now() - t0));
+    resizes.push_back(Ms(Clock::now() - t0));
   }
-  row.Resize400 = best;
+  row.Resize400 = Median(resizes);
   return row;
 }
 
@@ -144,7 +157,8 @@ std::string Json(const std::vector<TRow>& rows) {
       << ", \"drawItems\": " << r.DrawItems << ", \"lines\": " << r.Lines
       << ", \"formatMs\": " << r.Format << ", \"resizeSameWidthMs\": " << r.ResizeSame
       << ", \"resize400Ms\": " << r.Resize400 << ", \"qtextdocumentMs\": " << r.QtLayout
-      << ", \"ratio\": " << r.QtLayout / r.Format << ", \"bytesPerItem\": " << r.BytesPerItem
+      << ", \"ratio\": " << (r.QtLayout >= 0 ? r.QtLayout / r.Format : 0)
+      << ", \"bytesPerItem\": " << r.BytesPerItem
       << ", \"bytesPerDrawItem\": " << r.BytesPerDrawItem
       << ", \"documentHeight\": " << r.DocumentHeight << ", \"qtextdocumentHeight\": " << r.QtHeight
       << "}" << (k + 1 < rows.size() ? "," : "") << "\n";
@@ -157,7 +171,7 @@ std::string Json(const std::vector<TRow>& rows) {
 
 int main(int argc, char** argv) {
   std::string jsonFile;
-  std::vector<int32_t> sizes = {1000, 10000, 100000};
+  std::vector<int32_t> sizes = {1000, 10000, 100000, 1000000};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json" && i + 1 < argc) {
@@ -186,9 +200,14 @@ int main(int argc, char** argv) {
   for (int32_t n : sizes) {
     const TRow r = Measure(n, canvas);
     rows.push_back(r);
-    std::printf("%9d %8d %9d %11.2f %12.4f %11.2f %13.1f %6.1fx %9.1f %9.1f\n", r.N, r.Items,
-                r.DrawItems, r.Format, r.ResizeSame, r.Resize400, r.QtLayout, r.QtLayout / r.Format,
-                r.BytesPerItem, r.BytesPerDrawItem);
+    char qt[32] = "skipped", ratio[32] = "-";
+    if (r.QtLayout >= 0) {
+      std::snprintf(qt, sizeof qt, "%.1f", r.QtLayout);
+      std::snprintf(ratio, sizeof ratio, "%.1fx", r.QtLayout / r.Format);
+    }
+    std::printf("%9d %8d %9d %11.2f %12.4f %11.2f %13s %7s %9.1f %9.1f\n", r.N, r.Items,
+                r.DrawItems, r.Format, r.ResizeSame, r.Resize400, qt, ratio, r.BytesPerItem,
+                r.BytesPerDrawItem);
     std::fflush(stdout);
   }
   if (!jsonFile.empty()) {
