@@ -177,9 +177,12 @@ const TKDItemClass& KDItemClassOf() {
 // ---------------------------------------------------------------------------
 // The base of every item.
 
+// An item belongs to the document it is appended to (AppendItem, InsertItemAt); it is made
+// without one. The Data parameter of the constructors is kept for the registry's virtual
+// constructor and older callers, and binds nothing: pass nullptr or leave it out.
 class TCustomKDItemInfo : public TPersistent {
  public:
-  explicit TCustomKDItemInfo(TCustomKDData* Data);
+  explicit TCustomKDItemInfo(TCustomKDData* Data = nullptr);
   ~TCustomKDItemInfo() override;
   TCustomKDItemInfo(const TCustomKDItemInfo&) = delete;
   TCustomKDItemInfo& operator=(const TCustomKDItemInfo&) = delete;

@@ -24,9 +24,11 @@ enum TKDBreakStyle : uint8_t {
 class TKDBreakItemInfo : public TKDFullLineItemInfo {
  public:
   // CreateForDocument: StyleNo -1 and the default line (Thickness 1, solid, colour none).
-  explicit TKDBreakItemInfo(TCustomKDData* Data);
+  explicit TKDBreakItemInfo(TCustomKDData* Data = nullptr);
   // CreateWithLine.
   TKDBreakItemInfo(TCustomKDData* Data, uint8_t AThickness, uint8_t ALineStyle, TColor AColor);
+  TKDBreakItemInfo(uint8_t AThickness, uint8_t ALineStyle, TColor AColor)
+      : TKDBreakItemInfo(nullptr, AThickness, ALineStyle, AColor) {}
   const char* ClassName() const override { return "TKDBreakItemInfo"; }
 
   // Fields, in their order.

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/KDItemBase.h"
@@ -30,7 +31,7 @@ enum TKDVAlign : uint8_t {
 class TKDRectItemInfo : public TKDNonTextItemInfo {
  public:
   // CreateForDocument: Spacing 1.
-  explicit TKDRectItemInfo(TCustomKDData* Data);
+  explicit TKDRectItemInfo(TCustomKDData* Data = nullptr);
   const char* ClassName() const override { return "TKDRectItemInfo"; }
 
   // Fields, in their order.
@@ -66,9 +67,11 @@ class TKDRectItemInfo : public TKDNonTextItemInfo {
 class TKDGraphicItemInfo : public TKDRectItemInfo {
  public:
   // CreateForDocument: StyleNo -3, Resizable, no graphic.
-  explicit TKDGraphicItemInfo(TCustomKDData* Data);
+  explicit TKDGraphicItemInfo(TCustomKDData* Data = nullptr);
   // CreateWithPicture: takes ownership of AGraphic and sets VAlign.
   TKDGraphicItemInfo(TCustomKDData* Data, std::unique_ptr<TGraphic> AGraphic, uint8_t AVAlign);
+  explicit TKDGraphicItemInfo(std::unique_ptr<TGraphic> AGraphic, uint8_t AVAlign = 0)
+      : TKDGraphicItemInfo(nullptr, std::move(AGraphic), AVAlign) {}
   ~TKDGraphicItemInfo() override;
   const char* ClassName() const override { return "TKDGraphicItemInfo"; }
 

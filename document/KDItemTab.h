@@ -10,7 +10,7 @@ namespace kd {
 
 class TKDTabItemInfo : public TKDRectItemInfo {
  public:
-  explicit TKDTabItemInfo(TCustomKDData* Data) : TKDRectItemInfo(Data) {
+  explicit TKDTabItemInfo(TCustomKDData* Data = nullptr) : TKDRectItemInfo(Data) {
     StyleNo = kdskTab;
     Spacing = 0;
   }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/KDItemPicture.h"
 
@@ -24,10 +25,12 @@ class TKDBlendBitmapItemInfo : public TKDGraphicItemInfo {
  public:
   // CreateForDocument (the registry's constructor for records): no graphic yet, BlendLevel 0,
   // StyleNo -50. The reader of a record sets the graphic and calls AfterCreateOrLoad.
-  explicit TKDBlendBitmapItemInfo(TCustomKDData* Data);
+  explicit TKDBlendBitmapItemInfo(TCustomKDData* Data = nullptr);
   // CreateWithPicture: takes ownership of AGraphic. A graphic that is not a bitmap (or none)
   // raises EInvalidCast before anything else happens; the graphic is then freed.
   TKDBlendBitmapItemInfo(TCustomKDData* Data, std::unique_ptr<TGraphic> AGraphic, uint8_t AVAlign);
+  explicit TKDBlendBitmapItemInfo(std::unique_ptr<TGraphic> AGraphic, uint8_t AVAlign = 0)
+      : TKDBlendBitmapItemInfo(nullptr, std::move(AGraphic), AVAlign) {}
   ~TKDBlendBitmapItemInfo() override;
   const char* ClassName() const override { return "TKDBlendBitmapItemInfo"; }
 
@@ -59,10 +62,12 @@ class TKDBlendBitmapItemInfo : public TKDGraphicItemInfo {
 class TKDHotBlendBitmapItemInfo : public TKDBlendBitmapItemInfo {
  public:
   // CreateForDocument: as the blend item, StyleNo -51.
-  explicit TKDHotBlendBitmapItemInfo(TCustomKDData* Data);
+  explicit TKDHotBlendBitmapItemInfo(TCustomKDData* Data = nullptr);
   // CreateWithPicture: as the blend item, StyleNo -51.
   TKDHotBlendBitmapItemInfo(TCustomKDData* Data, std::unique_ptr<TGraphic> AGraphic,
                             uint8_t AVAlign);
+  explicit TKDHotBlendBitmapItemInfo(std::unique_ptr<TGraphic> AGraphic, uint8_t AVAlign = 0)
+      : TKDHotBlendBitmapItemInfo(nullptr, std::move(AGraphic), AVAlign) {}
   const char* ClassName() const override { return "TKDHotBlendBitmapItemInfo"; }
 
   uint8_t HotBlendLevel = 0;  // level while the mouse is over the item; not part of records

@@ -27,11 +27,11 @@ T* Required(TComponent& Form, const char* Name) {
 
 // Steps 5 and 8 of the document: a hot picture made from a copy of the source picture (the
 // item owns its copy; the picture box keeps its own).
-std::unique_ptr<TKDHotBlendBitmapItemInfo> HotPicture(TKeldoc& Viewer, TImage& Source,
-                                                      uint8_t Level, uint8_t HotLevel) {
+std::unique_ptr<TKDHotBlendBitmapItemInfo> HotPicture(TImage& Source, uint8_t Level,
+                                                      uint8_t HotLevel) {
   auto bmp = std::make_unique<TBitmap>();
   if (TGraphic* g = Source.Picture().Graphic()) bmp->Assign(*g);
-  auto item = std::make_unique<TKDHotBlendBitmapItemInfo>(&Viewer.KDData(), std::move(bmp), 0);
+  auto item = std::make_unique<TKDHotBlendBitmapItemInfo>(std::move(bmp), 0);
   item->BlendLevel = Level;
   item->HotBlendLevel = HotLevel;
   item->ParaNo = 1;
@@ -88,10 +88,10 @@ void TForm1::FormCreate(TObject*) {
   v.AppendTextRun("Example of Semitransparent Image", 1, 1);
   v.AppendDefaultLine();
   for (int i = 0; i < 11; ++i) v.AppendTextRun(filler, 0, 0);
-  v.AppendItem("", HotPicture(v, *Image1, 100, 0));
+  v.AppendItem("", HotPicture(*Image1, 100, 0));
   v.AppendTextRun(Settings.SiteLinkText, 4, 1);
   for (int i = 0; i < 11; ++i) v.AppendTextRun(filler, 0, 0);
-  v.AppendItem("", HotPicture(v, *Image2, 200, 100));
+  v.AppendItem("", HotPicture(*Image2, 200, 100));
   v.AppendTextRun(Settings.SiteLinkText, 4, 1);
   for (int i = 0; i < 11; ++i) v.AppendTextRun(filler, 0, 0);
   v.FormatDocument();
