@@ -41,6 +41,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "style/KDStyle.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ int Child(int32_t n, int32_t threads, bool qt) {
     constexpr int kMoves = 200;
     t0 = Clock::now();
     for (int k = 0; k < kMoves; ++k)
-      viewer->WMMouseMove({}, static_cast<int32_t>(next() % static_cast<uint32_t>(clientW)),
-                          static_cast<int32_t>(next() % kClientHeight));
+      Window(*viewer).WMMouseMove({}, static_cast<int32_t>(next() % static_cast<uint32_t>(clientW)),
+                                  static_cast<int32_t>(next() % kClientHeight));
     moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kMoves);
     QApplication::processEvents();
   }

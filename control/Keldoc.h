@@ -302,14 +302,24 @@ class TCustomKeldoc : public TKDScroller {
   // Reads the design-time defaults from an open settings key.
   void ReadDesignTimeDefaults(TKDSettingsStore& Store);
 
-  // --- Scroller overrides
+  // Properties of the scroller the viewer extends: a new vertical unit re-formats; a new
+  // reading direction re-formats and repaints.
   void SetVertUnitSize(int32_t Value) override;
+  void SetBiDiMode(TKDBiDiMode Value) override;
+
+  // The design text painted while designing, and the text shown without a Style.
+  std::string DesignText() const;
+  std::string NoStyleText() const;
+
+ protected:
+  // Host plumbing: the window host delivers the window's messages through TWinControl, and the
+  // scroller calls its hooks; a program uses the public operations above instead.
+  // --- Scroller overrides
   void AfterVertScroll() override;
   void AfterHorzScroll() override;
   void ResetScrollPosition() override;
   void InitScrollRanges() override;
   void UpdatePalette() override;
-  void SetBiDiMode(TKDBiDiMode Value) override;
 
   // --- Window and input events
   void WMPaint(TCanvas& Canvas, const TRect& Clip) override;
@@ -335,11 +345,6 @@ class TCustomKeldoc : public TKDScroller {
   void WMCopy() { CopySelection(); }
   void Loaded() override;
 
-  // The design text painted while designing, and the text shown without a Style.
-  std::string DesignText() const;
-  std::string NoStyleText() const;
-
- protected:
   void DestroyWnd() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

@@ -16,6 +16,7 @@
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
 #include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -53,7 +54,7 @@ struct KeyboardFixture : ::testing::Test {
     SystemSettings() = savedSettings;
   }
   TKeldocKDData& Data() { return viewer.KDData(); }
-  void Key(uint16_t key, TShiftState s = {}) { viewer.WMKeyDown(key, s); }
+  void Key(uint16_t key, TShiftState s = {}) { Window(viewer).WMKeyDown(key, s); }
   void Select(int32_t s, int32_t so, int32_t e, int32_t eo) {
     Data().SetSelItemBounds(s, so, e, eo);
     clipboard.Log.clear();
@@ -158,7 +159,7 @@ TEST_F(KeyboardFixture, FailuresOfTheClipboard) {
 TEST_F(KeyboardFixture, TabMovesBetweenJumpsAndWrapsWithoutAnotherControl) {
   Jumps();
   viewer.SetFirstJumpNo(10);
-  EXPECT_TRUE(viewer.WantsKey(VK_TAB));
+  EXPECT_TRUE(Window(viewer).WantsKey(VK_TAB));
   host->Log.clear();
   Key(VK_TAB);
   EXPECT_EQ(Data().FocusedItemNo, 1);
@@ -219,13 +220,13 @@ TEST_F(KeyboardFixture, FocusEntryWithShiftFocusesTheLastJump) {
   // Focus that arrives with a click does not move the item focus.
   viewer.ClearSelection();
   host->HasFocus = false;
-  viewer.WMMouseDown(mbLeft, {ssLeft}, 150, 100);
+  Window(viewer).WMMouseDown(mbLeft, {ssLeft}, 150, 100);
   EXPECT_TRUE(host->HasFocus);
   EXPECT_EQ(Data().FocusedItemNo, -1);
-  viewer.WMMouseUp(mbLeft, {}, 150, 100);
+  Window(viewer).WMMouseUp(mbLeft, {}, 150, 100);
   // A click on a jump focuses it.
-  viewer.WMMouseDown(mbLeft, {ssLeft}, 25, 8);
-  viewer.WMMouseUp(mbLeft, {}, 25, 8);
+  Window(viewer).WMMouseDown(mbLeft, {ssLeft}, 25, 8);
+  Window(viewer).WMMouseUp(mbLeft, {}, 25, 8);
   EXPECT_EQ(Data().FocusedItemNo, 1);
 }
 
@@ -242,16 +243,16 @@ TEST_F(KeyboardFixture, TheFrameOfAFocusThatGoesAwayIsRepainted) {
   } cases[] = {
       {"a click on the other jump",
        [](KeyboardFixture& f) {
-         f.viewer.WMMouseDown(mbLeft, {ssLeft}, 75, 8);
-         f.viewer.WMMouseUp(mbLeft, {}, 75, 8);
+         Window(f.viewer).WMMouseDown(mbLeft, {ssLeft}, 75, 8);
+         Window(f.viewer).WMMouseUp(mbLeft, {}, 75, 8);
        },
        3},
       {"ClearSelection", [](KeyboardFixture& f) { f.viewer.ClearSelection(); }, -1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    viewer.WMMouseDown(mbLeft, {ssLeft}, 25, 8);
-    viewer.WMMouseUp(mbLeft, {}, 25, 8);
+    Window(viewer).WMMouseDown(mbLeft, {ssLeft}, 25, 8);
+    Window(viewer).WMMouseUp(mbLeft, {}, 25, 8);
     ASSERT_EQ(Data().FocusedItemNo, 1);
     host->Log.clear();
     c.takeFocus(*this);
@@ -265,7 +266,7 @@ TEST_F(KeyboardFixture, TheFrameOfAFocusThatGoesAwayIsRepainted) {
 TEST_F(KeyboardFixture, CtrlTabNavigationLeavesPlainTabAlone) {
   Jumps();
   viewer.SetTabNavigation(kdtnCtrlTab);
-  EXPECT_TRUE(viewer.WantsKey(VK_TAB));
+  EXPECT_TRUE(Window(viewer).WantsKey(VK_TAB));
   Key(VK_TAB);
   EXPECT_EQ(Data().FocusedItemNo, -1);
   Key(VK_TAB, {ssCtrl});

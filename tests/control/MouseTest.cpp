@@ -13,6 +13,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -48,11 +49,13 @@ struct MouseFixture : ::testing::Test {
     host->Log.clear();
   }
   TKeldocKDData& Data() { return viewer.KDData(); }
-  void Move(int32_t x, int32_t y, TShiftState s = {}) { viewer.WMMouseMove(s, x, y); }
+  void Move(int32_t x, int32_t y, TShiftState s = {}) { Window(viewer).WMMouseMove(s, x, y); }
   void Press(int32_t x, int32_t y, TMouseButton b = mbLeft) {
-    viewer.WMMouseDown(b, {b == mbLeft ? ssLeft : ssRight}, x, y);
+    Window(viewer).WMMouseDown(b, {b == mbLeft ? ssLeft : ssRight}, x, y);
   }
-  void Release(int32_t x, int32_t y, TMouseButton b = mbLeft) { viewer.WMMouseUp(b, {}, x, y); }
+  void Release(int32_t x, int32_t y, TMouseButton b = mbLeft) {
+    Window(viewer).WMMouseUp(b, {}, x, y);
+  }
   void Click(int32_t x, int32_t y, TMouseButton b = mbLeft) {
     Press(x, y, b);
     Release(x, y, b);
@@ -130,7 +133,7 @@ TEST_F(JumpFixture, HoverEnterMoveAndLeaveRaiseOnKDMouseMoveAndRepaintWidenedAre
   // Leaving the control while hovering.
   Move(42, 6);
   host->Log.clear();
-  viewer.WMMouseLeave();
+  Window(viewer).WMMouseLeave();
   EXPECT_EQ(moves, (std::vector<int32_t>{100, -1, 100, -1}));
   EXPECT_EQ(host->LogOf("Invalidate"), std::vector<std::string>{"Invalidate 36,0,70,23"});
   EXPECT_FALSE(Data().DocState.Contains(dsJumpHovered));
@@ -164,7 +167,7 @@ TEST_F(JumpFixture, DroppingTheFormattingEndsTheHover) {
     other.AppendTextRun("link", 4, 0);
     other.FormatDocument();
     other.OnKDMouseMove = [this](TObject*, int32_t id) { moves.push_back(id); };
-    other.WMMouseMove({}, 10, 10);
+    Window(other).WMMouseMove({}, 10, 10);
     ASSERT_EQ(moves.size(), 4u);
     otherHost.Detach();
   }
@@ -183,7 +186,7 @@ TEST_F(JumpFixture, WithoutTrackJumpsNothingIsHovered) {
   Move(50, 10);
   EXPECT_TRUE(moves.empty());
   EXPECT_EQ(host->CurrentCursor, crIBeam);
-  viewer.WMMouseLeave();
+  Window(viewer).WMMouseLeave();
   EXPECT_TRUE(moves.empty());
 }
 
@@ -274,7 +277,7 @@ TEST_F(JumpFixture, PressTakesTheFocusAndReportsTheItem) {
 
   // The press of a double click does not take the focus again.
   host->Log.clear();
-  viewer.WMMouseDown(mbLeft, {ssLeft, ssDouble}, 20, 25);
+  Window(viewer).WMMouseDown(mbLeft, {ssLeft, ssDouble}, 20, 25);
   EXPECT_TRUE(host->LogOf("SetFocus").empty());
 }
 
@@ -314,18 +317,18 @@ TEST_F(MouseFixture, SingleClickRaisesTheDoubleClickEventOnThePress) {
   Press(45, 8);
   EXPECT_EQ(words, std::vector<std::string>{"beta"});
   Release(45, 8);
-  viewer.WMDblClick({ssLeft}, 45, 8);
+  Window(viewer).WMDblClick({ssLeft}, 45, 8);
   EXPECT_EQ(words.size(), 1u);
   // With word selection the double click selects and raises it again.
   viewer.Options.Include(kdoDblClickSelectsWord);
-  viewer.WMDblClick({ssLeft}, 45, 8);
+  Window(viewer).WMDblClick({ssLeft}, 45, 8);
   EXPECT_EQ(words, (std::vector<std::string>{"beta", "beta"}));
   // Without single click and without a handler nothing happens on the press.
   viewer.Options.Exclude(kdoSingleClick);
   viewer.Options.Exclude(kdoDblClickSelectsWord);
   Press(45, 8);
   Release(45, 8);
-  viewer.WMDblClick({ssLeft}, 45, 8);
+  Window(viewer).WMDblClick({ssLeft}, 45, 8);
   EXPECT_EQ(words.size(), 3u);  // the plain double click still raises it
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
 #include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(ReaderFixture, CopiedTextHasNothingOfHorizontalLinesButTheirLineBreaks) {
   Data().SetSelItemBounds(0, 1, 2, 6);
   clipboard.Log.clear();
   uint16_t key = 67;
-  viewer.WMKeyDown(key, {ssCtrl});
+  Window(viewer).WMKeyDown(key, {ssCtrl});
   EXPECT_EQ(clipboard.Log,
             (std::vector<std::string>{"Open", "Empty", "Text above\r\n\r\nbelow", "Close"}));
 }
@@ -85,15 +86,15 @@ struct ReaderSelection : ReaderFixture {
   void Click(int32_t x, int32_t y, TShiftState extra = {}) {
     TShiftState s = extra;
     s.Include(ssLeft);
-    viewer.WMMouseDown(mbLeft, s, x, y);
-    viewer.WMMouseUp(mbLeft, extra, x, y);
+    Window(viewer).WMMouseDown(mbLeft, s, x, y);
+    Window(viewer).WMMouseUp(mbLeft, extra, x, y);
   }
   void DragSelect(int32_t x0, int32_t x1, int32_t y) {
-    viewer.WMMouseDown(mbLeft, {ssLeft}, x0, y);
-    viewer.WMMouseMove({ssLeft}, x1, y);
-    viewer.WMMouseUp(mbLeft, {}, x1, y);
+    Window(viewer).WMMouseDown(mbLeft, {ssLeft}, x0, y);
+    Window(viewer).WMMouseMove({ssLeft}, x1, y);
+    Window(viewer).WMMouseUp(mbLeft, {}, x1, y);
   }
-  void Key(uint16_t key, TShiftState s) { viewer.WMKeyDown(key, s); }
+  void Key(uint16_t key, TShiftState s) { Window(viewer).WMKeyDown(key, s); }
 };
 
 TEST_F(ReaderSelection, CtrlASelectsTheWholeDocument) {
@@ -174,8 +175,8 @@ struct ReaderMenu : ReaderSelection {
     ReaderSelection::TearDown();
   }
   void RightClick(int32_t x, int32_t y) {
-    viewer.WMMouseDown(mbRight, {ssRight}, x, y);
-    viewer.WMMouseUp(mbRight, {}, x, y);
+    Window(viewer).WMMouseDown(mbRight, {ssRight}, x, y);
+    Window(viewer).WMMouseUp(mbRight, {}, x, y);
   }
   // "Caption" or "(Caption)" when disabled, joined by "|".
   std::string Items(size_t i) const {
@@ -214,7 +215,7 @@ TEST_F(ReaderMenu, ARightClickShowsTheStandardMenuWhenTheViewerHasNone) {
 
   // The keyboard's menu request shows it too; a menu of the viewer's own wins; the option
   // turns it off.
-  viewer.WMContextMenu({-1, -1});
+  Window(viewer).WMContextMenu({-1, -1});
   EXPECT_EQ(Items(3), "(Copy)|Select All");
   TPopupMenu own(nullptr);
   own.SetName("Own");
@@ -224,7 +225,7 @@ TEST_F(ReaderMenu, ARightClickShowsTheStandardMenuWhenTheViewerHasNone) {
   viewer.SetPopupMenu(nullptr);
   viewer.ReaderOptions.Exclude(kdroContextMenu);
   RightClick(At(2), 8);
-  viewer.WMContextMenu({-1, -1});
+  Window(viewer).WMContextMenu({-1, -1});
   EXPECT_EQ(shown.size(), 5u);
 }
 
@@ -259,16 +260,16 @@ TEST_F(ReaderFixture, TheHorizontalWheelAndShiftWheelScrollSideways) {
   viewer.AppendTextRun(std::string(100, 'x'), 0, 0);  // 600 pixels wide
   viewer.FormatDocument();
   ASSERT_EQ(viewer.HorzOffset, 0);
-  EXPECT_TRUE(viewer.WMMouseHWheel(1, {}, {10, 10}));
+  EXPECT_TRUE(Window(viewer).WMMouseHWheel(1, {}, {10, 10}));
   EXPECT_EQ(viewer.HorzOffset, 20);  // as far as a vertical notch moves: 2 units of 10 pixels
-  EXPECT_TRUE(viewer.WMMouseWheel(2, {ssShift}, {10, 10}));
+  EXPECT_TRUE(Window(viewer).WMMouseWheel(2, {ssShift}, {10, 10}));
   EXPECT_EQ(viewer.HorzOffset, 60);
   EXPECT_EQ(viewer.VertPosition, 0);
-  EXPECT_TRUE(viewer.WMMouseHWheel(-1, {}, {10, 10}));
+  EXPECT_TRUE(Window(viewer).WMMouseHWheel(-1, {}, {10, 10}));
   EXPECT_EQ(viewer.HorzOffset, 40);
   viewer.ReaderOptions.Exclude(kdroHorizontalWheel);
-  EXPECT_FALSE(viewer.WMMouseHWheel(1, {}, {10, 10}));
-  viewer.WMMouseWheel(1, {ssShift}, {10, 10});  // the scroller's wheel again
+  EXPECT_FALSE(Window(viewer).WMMouseHWheel(1, {}, {10, 10}));
+  Window(viewer).WMMouseWheel(1, {ssShift}, {10, 10});  // the scroller's wheel again
   EXPECT_EQ(viewer.HorzOffset, 40);
 }
 

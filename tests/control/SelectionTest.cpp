@@ -13,6 +13,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -57,14 +58,16 @@ struct SelectionFixture : ::testing::Test {
   void Press(int32_t x, int32_t y, TShiftState extra = {}) {
     TShiftState s = extra;
     s.Include(ssLeft);
-    viewer.WMMouseDown(mbLeft, s, x, y);
+    Window(viewer).WMMouseDown(mbLeft, s, x, y);
   }
-  void Drag(int32_t x, int32_t y) { viewer.WMMouseMove({ssLeft}, x, y); }
-  void Release(int32_t x, int32_t y, TMouseButton b = mbLeft) { viewer.WMMouseUp(b, {}, x, y); }
+  void Drag(int32_t x, int32_t y) { Window(viewer).WMMouseMove({ssLeft}, x, y); }
+  void Release(int32_t x, int32_t y, TMouseButton b = mbLeft) {
+    Window(viewer).WMMouseUp(b, {}, x, y);
+  }
   void DoubleClickAt(int32_t x, int32_t y) {
     host->Cursor = host->ClientToScreen({x, y});
-    viewer.WMDblClick({ssLeft}, x, y);
-    viewer.WMMouseDown(mbLeft, {ssLeft, ssDouble}, x, y);
+    Window(viewer).WMDblClick({ssLeft}, x, y);
+    Window(viewer).WMMouseDown(mbLeft, {ssLeft, ssDouble}, x, y);
     Release(x, y);
   }
   // The ordered selection in item terms: "item:offset-item:offset".
@@ -206,21 +209,21 @@ TEST_F(SelectionFixture, RightClickKeepsTheSelectionInsideAndCollapsesItOutside)
   TwoParagraphs();
   Data().SetSelItemBounds(0, 1, 0, 11);  // "alpha beta"
   selects = 0;
-  viewer.WMMouseDown(mbRight, {ssRight}, At(4), 8);
+  Window(viewer).WMMouseDown(mbRight, {ssRight}, At(4), 8);
   Release(At(4), 8, mbRight);
   EXPECT_EQ(Bounds(), "0:1-0:11");
-  viewer.WMMouseDown(mbRight, {ssRight}, At(10), 8);  // the end counts as inside
+  Window(viewer).WMMouseDown(mbRight, {ssRight}, At(10), 8);  // the end counts as inside
   Release(At(10), 8, mbRight);
   EXPECT_EQ(Bounds(), "0:1-0:11");
   EXPECT_EQ(selects, 0);
-  viewer.WMMouseDown(mbRight, {ssRight}, At(12), 8);
+  Window(viewer).WMMouseDown(mbRight, {ssRight}, At(12), 8);
   Release(At(12), 8, mbRight);
   EXPECT_EQ(Bounds(), "0:13-0:13");
   EXPECT_EQ(selects, 1);
 
   viewer.Options.Exclude(kdoRClickDeselects);
   Data().SetSelItemBounds(0, 1, 0, 11);
-  viewer.WMMouseDown(mbRight, {ssRight}, At(12), 8);
+  Window(viewer).WMMouseDown(mbRight, {ssRight}, At(12), 8);
   Release(At(12), 8, mbRight);
   EXPECT_EQ(Bounds(), "0:1-0:11");
 }

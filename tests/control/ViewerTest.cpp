@@ -15,6 +15,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -110,14 +111,14 @@ TEST_F(ViewerFixture, AutoscrollStepsAtTheEdges) {
   const TCase rows[] = {{-21, -10}, {-20, -1}, {-1, -1},  {0, 0},   {200, 0},
                         {201, 1},   {220, 1},  {221, 10}, {300, 10}};
   for (const TCase& c : rows) {
-    viewer.WMMouseMove(TShiftState(), 10, c.v);
+    Window(viewer).WMMouseMove(TShiftState(), 10, c.v);
     EXPECT_EQ(viewer.AutoScrollDY, c.step) << "Y = " << c.v;
     EXPECT_EQ(viewer.AutoScrollDX, 0) << "Y = " << c.v;
   }
-  viewer.WMMouseMove(TShiftState(), 321, 10);
+  Window(viewer).WMMouseMove(TShiftState(), 321, 10);
   EXPECT_EQ(viewer.AutoScrollDX, 10);
   EXPECT_EQ(viewer.AutoScrollDY, 0);
-  viewer.WMMouseMove(TShiftState(), 300, 10);
+  Window(viewer).WMMouseMove(TShiftState(), 300, 10);
   EXPECT_EQ(viewer.AutoScrollDX, 0);
 }
 
@@ -127,26 +128,26 @@ TEST_F(ViewerFixture, AutoscrollTimerRunsWhileTheLeftButtonIsHeld) {
   ASSERT_GT(viewer.ContentHeightUnits, 30);
 
   // A press and release without moving: the timer starts and stops, nothing scrolls.
-  viewer.WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
+  Window(viewer).WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
   EXPECT_TRUE(host->TimerActive(1));
   EXPECT_EQ(host->TimerInterval(1), 100);
   EXPECT_TRUE(host->FireTimer(1));
   EXPECT_EQ(viewer.VertPosition, 0);
-  viewer.WMMouseUp(mbLeft, TShiftState(), 10, 10);
+  Window(viewer).WMMouseUp(mbLeft, TShiftState(), 10, 10);
   EXPECT_FALSE(host->TimerActive(1));
 
   // Dragged below the client: one unit per tick close to it, ten further away.
-  viewer.WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
-  viewer.WMMouseMove(TShiftState{ssLeft}, 10, 210);
+  Window(viewer).WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
+  Window(viewer).WMMouseMove(TShiftState{ssLeft}, 10, 210);
   host->FireTimer(1);
   EXPECT_EQ(viewer.VertPosition, 1);
-  viewer.WMMouseMove(TShiftState{ssLeft}, 10, 250);
+  Window(viewer).WMMouseMove(TShiftState{ssLeft}, 10, 250);
   host->FireTimer(1);
   EXPECT_EQ(viewer.VertPosition, 11);
   // A second press does not start a second timer; a right release does not stop it.
-  viewer.WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 250);
+  Window(viewer).WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 250);
   EXPECT_EQ(host->LogOf("SetTimer").size(), 2u);
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 250);
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 250);
   EXPECT_TRUE(host->TimerActive(1));
   // Dropping the formatting stops it.
   viewer.DropFormatting();
@@ -591,7 +592,7 @@ TEST_F(ViewerFixture, ResizingKeepsTheViewAndSurvivesBadSizes) {
     viewer.FormatDocument();
     viewer.ScrollVertTo(1000);
     uint16_t key = VK_NEXT;
-    viewer.WMKeyDown(key, TShiftState());
+    Window(viewer).WMKeyDown(key, TShiftState());
     TFixedCanvas canvas;
     viewer.PaintWindow(canvas, Rect(0, 0, 10, 10));
     EXPECT_GT(Data().DrawItems.Count(), 0);
@@ -668,10 +669,10 @@ TEST_F(ViewerFixture, WheelStepZeroDoesNotScroll) {
   Lines(60);
   viewer.FormatDocument();
   viewer.WheelStep = 0;
-  EXPECT_FALSE(viewer.WMMouseWheel(1, TShiftState(), TPoint{10, 10}));
+  EXPECT_FALSE(Window(viewer).WMMouseWheel(1, TShiftState(), TPoint{10, 10}));
   EXPECT_EQ(viewer.VertPosition, 0);
   viewer.WheelStep = 2;
-  EXPECT_TRUE(viewer.WMMouseWheel(1, TShiftState(), TPoint{10, 10}));
+  EXPECT_TRUE(Window(viewer).WMMouseWheel(1, TShiftState(), TPoint{10, 10}));
   EXPECT_EQ(viewer.VertPosition, 2);
 }
 
@@ -734,29 +735,29 @@ TEST_F(ViewerFixture, PopupMenuOnRightRelease) {
   menu.SetName("FormMenu");
 
   viewer.ReaderOptions.Exclude(kdroContextMenu);
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);  // no menu anywhere: nothing
-  form.PopupMenu = &menu;                            // the nearest parent's menu
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
-  viewer.WMMouseUp(mbLeft, TShiftState(), 10, 20);  // only the right button
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);  // no menu anywhere: nothing
+  form.PopupMenu = &menu;                                    // the nearest parent's menu
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);
+  Window(viewer).WMMouseUp(mbLeft, TShiftState(), 10, 20);  // only the right button
   EXPECT_EQ(shown, (std::vector<std::string>{"FormMenu at 110,220"}));
   EXPECT_EQ(menu.PopupComponent, &viewer);
 
   // A handled context popup, a menu without automatic popup, no style sheet, designing: none.
   viewer.OnContextPopup = [](TObject*, TPoint p, bool& handled) { handled = p.X == 10; };
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);
   viewer.OnContextPopup = nullptr;
   menu.AutoPopup = false;
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);
   menu.AutoPopup = true;
   viewer.SetStyle(nullptr);
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);
   viewer.SetStyle(&style);
   viewer.SetDesigning(true);
-  viewer.WMMouseUp(mbRight, TShiftState(), 10, 20);
+  Window(viewer).WMMouseUp(mbRight, TShiftState(), 10, 20);
   viewer.SetDesigning(false);
   EXPECT_EQ(shown.size(), 1u);
   // The platform's request from the pointer shows nothing more (the release did).
-  viewer.WMContextMenu({10, 20});
+  Window(viewer).WMContextMenu({10, 20});
   EXPECT_EQ(shown.size(), 1u);
   viewer.SetParent(nullptr);
 }
@@ -769,7 +770,7 @@ TEST(ViewerLifetime, DestroyedWithARunningTimerInItsWindow) {
   TFakeWindowHost host(*viewer, TSize{300, 200});
   viewer->AppendTextRun("text", 0, 0);
   viewer->FormatDocument();
-  viewer->WMMouseDown(mbLeft, TShiftState{ssLeft}, 5, 5);
+  Window(*viewer).WMMouseDown(mbLeft, TShiftState{ssLeft}, 5, 5);
   ASSERT_TRUE(host.TimerActive(1));
   viewer.reset();
   EXPECT_FALSE(host.TimerActive(1));

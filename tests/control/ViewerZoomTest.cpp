@@ -12,6 +12,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ZoomFixture, TheLineAtTheTopOfTheViewAndTheSelectionStay) {
 TEST_F(ZoomFixture, KeysAndTheCtrlWheelStepTheZoom) {
   viewer.AppendTextRun("text", 0, 0);
   viewer.FormatDocument();
-  const auto key = [this](uint16_t k, TShiftState s) { viewer.WMKeyDown(k, s); };
+  const auto key = [this](uint16_t k, TShiftState s) { Window(viewer).WMKeyDown(k, s); };
   key(VK_OEM_PLUS, {ssCtrl});
   EXPECT_EQ(viewer.Zoom(), 110);
   key(VK_ADD, {ssCtrl});
@@ -118,16 +119,16 @@ TEST_F(ZoomFixture, KeysAndTheCtrlWheelStepTheZoom) {
   EXPECT_EQ(viewer.Zoom(), 110);
   key('0', {ssCtrl});
   EXPECT_EQ(viewer.Zoom(), 100);
-  EXPECT_TRUE(viewer.WMMouseWheel(-2, {ssCtrl}, {10, 10}));  // two notches up
+  EXPECT_TRUE(Window(viewer).WMMouseWheel(-2, {ssCtrl}, {10, 10}));  // two notches up
   EXPECT_EQ(viewer.Zoom(), 125);
-  EXPECT_TRUE(viewer.WMMouseWheel(1, {ssCtrl}, {10, 10}));
+  EXPECT_TRUE(Window(viewer).WMMouseWheel(1, {ssCtrl}, {10, 10}));
   EXPECT_EQ(viewer.Zoom(), 110);
   key(VK_OEM_PLUS, {});  // without Ctrl: nothing
   key(VK_OEM_PLUS, {ssCtrl, ssAlt});
   EXPECT_EQ(viewer.Zoom(), 110);
   viewer.ReaderOptions.Exclude(kdroZoomKeys);
   key('0', {ssCtrl});
-  viewer.WMMouseWheel(-1, {ssCtrl}, {10, 10});
+  Window(viewer).WMMouseWheel(-1, {ssCtrl}, {10, 10});
   EXPECT_EQ(viewer.Zoom(), 110);
 
   viewer.SetZoom(1000);
