@@ -113,9 +113,20 @@ class TTextItemPainter {
     if (p.selected && pc_.Style.SelectionStyle == kdssLines && p.w > 0)
       pc_.Canvas.FillRect(Rect(p.x - pc_.TX - 1, pc_.BandTop - pc_.TY, p.x - pc_.TX + p.w + 1,
                                pc_.BandBottom - pc_.TY));
-    pc_.Style.DrawStyleText(*p.chars, pc_.Canvas, di_.ItemNo, p.k + di_.Offset - 1, styleNo_,
-                            &pc_.Data, 0, p.x - pc_.TX, p.y - pc_.TY, p.w, di_.Height, 0, states,
-                            pc_.Preview, pc_.Preview, false, bidi_, pc_.RefCanvas);
+    pc_.Style.DrawStyleText(pc_.Canvas, {.Text = *p.chars,
+                                         .ItemNo = di_.ItemNo,
+                                         .OffsetInItem = p.k + di_.Offset - 1,
+                                         .StyleNo = styleNo_,
+                                         .Data = &pc_.Data,
+                                         .Left = p.x - pc_.TX,
+                                         .Top = p.y - pc_.TY,
+                                         .Width = p.w,
+                                         .Height = di_.Height,
+                                         .DrawState = states,
+                                         .UseExtendedOutput = pc_.Preview,
+                                         .FitToWidth = pc_.Preview,
+                                         .DefBiDiMode = bidi_,
+                                         .RefCanvas = pc_.RefCanvas});
   }
 
   TKDPaintContext& pc_;

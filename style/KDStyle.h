@@ -45,6 +45,24 @@ using TKDDrawPageBreakEvent =
 using TKDDrawParaRectEvent = std::function<void(TKDStyle* Sender, TCanvas* Canvas, int32_t ParaNo,
                                                 const TRect& ARect, bool& DoDefault)>;
 
+// A run of an item's text for DrawStyleText: the text and where it comes from, the place it is
+// drawn at, its draw states and how to draw it. Fields in the order of the entry point's
+// argument list, without the two arguments nothing read.
+struct TKDStyleTextRun {
+  const TKDRawByteString& Text;
+  int32_t ItemNo = -1;
+  int32_t OffsetInItem = 0;  // 0-based byte offset of Text in the item's text
+  int32_t StyleNo = 0;
+  TCustomKDData* Data = nullptr;  // the document holding the item (for the event's context)
+  int32_t SpaceBefore = 0;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;  // canvas pixels
+  TKDTextDrawStates DrawState{};
+  bool UseExtendedOutput = false;  // draw at the advances measured on RefCanvas
+  bool FitToWidth = false;         // spread the run over Width
+  TKDBiDiMode DefBiDiMode = kdbdUnspecified;
+  TCanvas* RefCanvas = nullptr;  // the canvas formatting measured on (nullptr: Canvas)
+};
+
 // What FindNextTab finds.
 struct TKDTabStop {
   int32_t TabPos = 0;
@@ -123,12 +141,9 @@ class TKDStyle : public TComponent {
                   const int32_t* SubSuperScriptHeight = nullptr, bool IgnoreSubSuperScript = false);
   void ApplyStyleColor(TCanvas& Canvas, int32_t StyleNo, TKDTextDrawStates DrawState,
                        bool Printing = false, TKDColorMode ColorMode = kdcmAsIs);
-  void DrawStyleText(const TKDRawByteString& s, TCanvas& Canvas, int32_t ItemNo,
-                     int32_t OffsetInItem, int32_t StyleNo, TCustomKDData* Data,
-                     int32_t SpaceBefore, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
-                     int32_t Ignored, TKDTextDrawStates DrawState, bool UseExtendedOutput,
-                     bool FitToWidth, bool IgnoredFlag, TKDBiDiMode DefBiDiMode,
-                     TCanvas* RefCanvas);
+  // Offers the run to OnDrawStyleText (with DrawingItemNo, DrawingOffset and DrawingData set),
+  // then draws it with its text style unless the handler cleared DoDefault.
+  void DrawStyleText(TCanvas& Canvas, const TKDStyleTextRun& Run);
   bool IsHoverSensitive(int32_t StyleNo);
   TColor HoverColorOf(int32_t StyleNo) const;
   // clNone becomes the sheet's HoverColor.

@@ -25,24 +25,20 @@ void TKDStyle::ApplyStyleColor(TCanvas& Canvas, int32_t StyleNo, TKDTextDrawStat
     TextStyles->Items(StyleNo)->ApplyColors(Canvas, this, DrawState, Printing, ColorMode);
 }
 
-void TKDStyle::DrawStyleText(const TKDRawByteString& s, TCanvas& Canvas, int32_t ItemNo,
-                             int32_t OffsetInItem, int32_t StyleNo, TCustomKDData* Data,
-                             int32_t SpaceBefore, int32_t Left, int32_t Top, int32_t Width,
-                             int32_t Height, int32_t /*Ignored*/, TKDTextDrawStates DrawState,
-                             bool UseExtendedOutput, bool FitToWidth, bool /*IgnoredFlag*/,
-                             TKDBiDiMode DefBiDiMode, TCanvas* RefCanvas) {
+void TKDStyle::DrawStyleText(TCanvas& Canvas, const TKDStyleTextRun& Run) {
   bool doDefault = true;
   if (OnDrawStyleText) {
-    DrawingItemNo = ItemNo;
-    DrawingOffset = OffsetInItem;
-    DrawingData = Data;
-    OnDrawStyleText(this, s, &Canvas, StyleNo, SpaceBefore, Left, Top, Width, Height, DrawState,
-                    doDefault);
+    DrawingItemNo = Run.ItemNo;
+    DrawingOffset = Run.OffsetInItem;
+    DrawingData = Run.Data;
+    OnDrawStyleText(this, Run.Text, &Canvas, Run.StyleNo, Run.SpaceBefore, Run.Left, Run.Top,
+                    Run.Width, Run.Height, Run.DrawState, doDefault);
   }
   if (doDefault)
-    TextStyles->Items(StyleNo)->DrawRunText(s, Canvas, SpaceBefore, Left, Top, Width, Height,
-                                            DrawState, UseExtendedOutput, FitToWidth, DefBiDiMode,
-                                            RefCanvas);
+    TextStyles->Items(Run.StyleNo)
+        ->DrawRunText(Run.Text, Canvas, Run.SpaceBefore, Run.Left, Run.Top, Run.Width, Run.Height,
+                      Run.DrawState, Run.UseExtendedOutput, Run.FitToWidth, Run.DefBiDiMode,
+                      Run.RefCanvas);
 }
 
 void TKDStyle::DrawTextBack(TCanvas& Canvas, int32_t ItemNo, int32_t StyleNo, TCustomKDData* Data,

@@ -206,11 +206,21 @@ TEST(StyleSheet, EventsCanReplaceTheDefaultWork) {
     doDefault = no != 0;
   };
   c.ClearLog();
-  s.DrawStyleText("abc", c, 7, 3, 0, &data, 0, 5, 6, 18, 13, 0, {}, false, false, false,
-                  kdbdUnspecified, nullptr);
+  const std::string abc = "abc";
+  const auto run = [&](int32_t styleNo) {
+    return TKDStyleTextRun{.Text = abc,
+                           .ItemNo = 7,
+                           .OffsetInItem = 3,
+                           .StyleNo = styleNo,
+                           .Data = &data,
+                           .Left = 5,
+                           .Top = 6,
+                           .Width = 18,
+                           .Height = 13};
+  };
+  s.DrawStyleText(c, run(0));
   EXPECT_TRUE(c.LogOf("TextOut").empty());
-  s.DrawStyleText("abc", c, 7, 3, 1, &data, 0, 5, 6, 18, 13, 0, {}, false, false, false,
-                  kdbdUnspecified, nullptr);
+  s.DrawStyleText(c, run(1));
   EXPECT_EQ(c.LogOf("TextOut").size(), 1u);
 
   // DrawTextBack only raises its event.

@@ -403,8 +403,17 @@ TEST_F(Render, SheetEntryPointsReachTheStyle) {
   EXPECT_EQ(canvas.Font().Color(), clWhite);
   EXPECT_EQ(canvas.Brush().Color, clRed);
   canvas.ClearLog();
-  sheet.DrawStyleText("abcde", canvas, 0, 1, 99, nullptr, 0, 10, 20, 37, 13, 0, {}, true, true,
-                      false, kdbdUnspecified, nullptr);
+  const std::string text = "abcde";
+  sheet.DrawStyleText(canvas, {.Text = text,
+                               .ItemNo = 0,
+                               .OffsetInItem = 1,
+                               .StyleNo = 99,
+                               .Left = 10,
+                               .Top = 20,
+                               .Width = 37,
+                               .Height = 13,
+                               .UseExtendedOutput = true,
+                               .FitToWidth = true});
   EXPECT_FALSE(canvas.LogOf("FillRect").empty());
   EXPECT_EQ(OnlyText().rfind("TextOutAdvances 10,20 \"abcde\" [7,8,8,7,7]", 0), 0u);
 }
