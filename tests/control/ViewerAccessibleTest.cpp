@@ -17,6 +17,7 @@
 #include "platform/qt/QtControls.h"
 #include "style/KDStyle.h"
 #include "tests/support/QtEventLoop.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ViewerAccessible, TabMovesTheAccessibleFocusFromLinkToLink) {
   EXPECT_EQ(doc->focusChild(), nullptr);
   for (int link : {0, 1}) {
     uint16_t tab = VK_TAB;
-    viewer.WMKeyDown(tab, {});
+    Window(viewer).WMKeyDown(tab, {});
     EXPECT_EQ(doc->focusChild(), doc->child(link)) << link;
     EXPECT_TRUE(doc->child(link)->state().focused) << link;
     EXPECT_FALSE(doc->child(1 - link)->state().focused) << link;
