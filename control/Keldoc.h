@@ -133,7 +133,7 @@ class TCustomKeldoc : public TKDScroller {
   void AppendDefaultLine();
   // Clears the selection and raises OnSelect.
   void ClearSelection();
-  // Copies the selection to the clipboard (the platform's copy request runs it too).
+  // Copies the selection to the clipboard (Ctrl+C and Ctrl+Insert run it too).
   bool CopySelection();
   // Selects the whole document, from the first item's first position to the last item's last
   // (OnSelect). Nothing without drawing items.
@@ -341,8 +341,6 @@ class TCustomKeldoc : public TKDScroller {
   bool WantsKey(uint16_t Key) const override;
   // The document for assistive technology (control/KeldocAccessible.cpp), made on first use.
   TKDAccessibleDocument* AccessibleDocument() override;
-  // The platform's clipboard copy request.
-  void WMCopy() { CopySelection(); }
   void Loaded() override;
 
   void DestroyWnd() override;

@@ -14,6 +14,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void Exercise(TComponent& c) {
       CheckFormattedDocument(viewer->KDData());
       TBitmap target(180, 120, pf32bit);
       TFixedCanvas canvas(target);
-      viewer->WMPaint(canvas, TRect{0, 0, 180, 120});
+      Window(*viewer).WMPaint(canvas, TRect{0, 0, 180, 120});
     }
     if (viewer->Style() == &fallback) viewer->SetStyle(nullptr);
   }

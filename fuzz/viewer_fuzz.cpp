@@ -11,6 +11,7 @@
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -72,51 +73,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
       case 1: {
         const TShiftState s = Shift(in.Byte());
         const int32_t px = x(), py = y();
-        viewer.WMMouseMove(s, px, py);
+        Window(viewer).WMMouseMove(s, px, py);
         break;
       }
       case 2: {
         const TMouseButton b = TMouseButton(in.Range(0, 2));
         const TShiftState s = Shift(in.Byte());
         const int32_t px = x(), py = y();
-        viewer.WMMouseDown(b, s, px, py);
+        Window(viewer).WMMouseDown(b, s, px, py);
         break;
       }
       case 3: {
         const TMouseButton b = TMouseButton(in.Range(0, 2));
         const TShiftState s = Shift(in.Byte());
         const int32_t px = x(), py = y();
-        viewer.WMMouseUp(b, s, px, py);
+        Window(viewer).WMMouseUp(b, s, px, py);
         break;
       }
       case 4: {
         const TShiftState s = Shift(in.Byte());
         const int32_t px = x(), py = y();
-        viewer.WMDblClick(s, px, py);
+        Window(viewer).WMDblClick(s, px, py);
         break;
       }
       case 5:
-        viewer.WMMouseLeave();
+        Window(viewer).WMMouseLeave();
         break;
       case 6: {
         uint16_t key = kKeys[in.Byte() % (sizeof kKeys / sizeof kKeys[0])];
         const TShiftState s = Shift(in.Byte());
         host.SetKeyDown(VK_CONTROL, s.Contains(ssCtrl));
         host.SetKeyDown(VK_SHIFT, s.Contains(ssShift));
-        viewer.WMKeyDown(key, s);
+        Window(viewer).WMKeyDown(key, s);
         break;
       }
       case 7: {
         const int32_t notches = in.Range(-5, 5);
         const TShiftState s = Shift(in.Byte());
         const int32_t px = x(), py = y();
-        viewer.WMMouseWheel(notches, s, TPoint{px, py});
+        Window(viewer).WMMouseWheel(notches, s, TPoint{px, py});
         break;
       }
       case 8: {
         const TScrollBarKind kind = in.Bool() ? sbVertical : sbHorizontal;
         const TScrollCode code = TScrollCode(in.Range(0, 8));
-        viewer.WMScroll(kind, code, in.Measure());
+        Window(viewer).WMScroll(kind, code, in.Measure());
         break;
       }
       case 9:
@@ -129,18 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
       case 11:
         host.HasFocus = in.Bool();
         if (host.HasFocus)
-          viewer.WMSetFocus();
+          Window(viewer).WMSetFocus();
         else
-          viewer.WMKillFocus();
+          Window(viewer).WMKillFocus();
         break;
       case 12:
-        viewer.WMCopy();
+        viewer.CopySelection();
         break;
       case 13: {
         const int32_t l = x(), t = y();
         TBitmap target(64, 64, pf32bit);
         TFixedCanvas canvas(target);
-        viewer.WMPaint(canvas, TRect{l, t, l + in.Range(0, 64), t + in.Range(0, 64)});
+        Window(viewer).WMPaint(canvas, TRect{l, t, l + in.Range(0, 64), t + in.Range(0, 64)});
         break;
       }
       case 14:

@@ -12,6 +12,7 @@
 #include "control/Keldoc.h"
 #include "style/KDStyle.h"
 #include "tests/support/FakeWindowHost.h"
+#include "tests/support/WindowInput.h"
 
 namespace kd {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(FormatCarryOver, AHoverHandlerThatReplacesTheDocumentLeavesNoStaleJump) {
     viewer.AppendTextRun("no links here", 0, 0);
     viewer.FormatDocument();
   };
-  viewer.WMMouseMove({}, 50, 10);
+  Window(viewer).WMMouseMove({}, 50, 10);
   EXPECT_EQ(moves, (std::vector<int32_t>{0}));
   EXPECT_EQ(Data().JumpList.Count(), 0);
   EXPECT_EQ(Data().HoveredData, nullptr);
@@ -87,10 +88,10 @@ TEST_F(FormatCarryOver, AHoverHandlerThatFormatsAgainKeepsTheJumpUnderThePointer
     moves.push_back(id);
     if (id >= 0) viewer.FormatDocument();
   };
-  viewer.WMMouseMove({}, 50, 10);
+  Window(viewer).WMMouseMove({}, 50, 10);
   ASSERT_EQ(Data().HoveredData, &Data());
   EXPECT_EQ(Data().HoveredJump, 0);
-  viewer.WMMouseMove({}, 52, 10);  // the same jump: no new event
+  Window(viewer).WMMouseMove({}, 52, 10);  // the same jump: no new event
   EXPECT_EQ(moves, (std::vector<int32_t>{0}));
 }
 
@@ -98,9 +99,9 @@ TEST_F(FormatCarryOver, JumpNumbersStopAtTheLargestInteger) {
   viewer.SetFirstJumpNo(INT32_MAX);
   TwoJumps();
   const int32_t nextX = 5 + 6 * 16 + 3;  // inside "next"
-  viewer.WMMouseMove({}, nextX, 10);
-  viewer.WMMouseDown(mbLeft, {ssLeft}, nextX, 10);
-  viewer.WMMouseUp(mbLeft, {}, nextX, 10);
+  Window(viewer).WMMouseMove({}, nextX, 10);
+  Window(viewer).WMMouseDown(mbLeft, {ssLeft}, nextX, 10);
+  Window(viewer).WMMouseUp(mbLeft, {}, nextX, 10);
   EXPECT_EQ(moves, (std::vector<int32_t>{INT32_MAX}));
   EXPECT_EQ(jumps, (std::vector<int32_t>{INT32_MAX}));
   EXPECT_EQ(viewer.JumpItemNo(INT32_MAX), 1);  // the first jump holds that number
