@@ -60,7 +60,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
     // The inner pass runs on the canvas the outer one scaled already.
     const TKDFontScaleScope fontScale(*Canvas, Depth == 0 ? GetViewScale() : 1.0);
     R.LeftOffset = ScaleX(GetLeftMargin(), R);
-    R.Reserved = ScaleX(GetRightMargin(), R);  // the scaled right margin, read by the widths
+    R.RightOffset = ScaleX(GetRightMargin(), R);
 
     // Widths. The document does not change between the passes of one call: the second pass
     // takes the minimal width the first one found.
@@ -70,7 +70,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       minWidthKnown_ = true;
     }
     const int32_t minW = minWidth_;
-    const int32_t clientText = SatSub(SatSub(GetClientWidth(), R.LeftOffset), R.Reserved);
+    const int32_t clientText = SatSub(SatSub(GetClientWidth(), R.LeftOffset), R.RightOffset);
     const int32_t minText = ScaleX(GetMinTextWidth(), R);
     DocumentWidth = std::max(clientText, minW);
     if (DocumentWidth < minText) DocumentWidth = minText;
@@ -111,7 +111,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
       formatGuard_ = 1;
       try {
         // The margins as the layout placed them (scaled with the view).
-        SetScrollArea(SatAdd(SatAdd(R.LeftOffset, DocumentWidth), R.Reserved), DocumentHeight,
+        SetScrollArea(SatAdd(SatAdd(R.LeftOffset, DocumentWidth), R.RightOffset), DocumentHeight,
                       true);
       } catch (...) {
         formatGuard_ = 0;
@@ -254,7 +254,7 @@ TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanva
       Style_(Style),
       FormatCanvas_(Canvas),
       R_(R) {
-  S.FullFormat = FullFormat;
+  State.FullFormat = FullFormat;
   std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
   spareFirst_ = spare.data();
   spareLast_ = spare.data() + spare.size();
@@ -270,20 +270,20 @@ TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanva
       Style_(Style),
       FormatCanvas_(Canvas),
       R_(R) {
-  S.FullFormat = FullFormat;
+  State.FullFormat = FullFormat;
   std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
   spareFirst_ = spare.data() + Chunk.SpareFirst;
   spareLast_ = spare.data() + Chunk.SpareLast;
 }
 
 std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
-  const bool fullFormat = S.FullFormat;
-  S = TKDFormatState();
-  S.FullFormat = fullFormat;
-  S.Y = Y0;
-  S.MaxLineChars = Data_.GetMaxLength();
-  S.WordWrapOn = Data_.GetWordWrap();
-  S.Canvas = &FormatCanvas_;
+  const bool fullFormat = State.FullFormat;
+  State = TKDFormatState();
+  State.FullFormat = fullFormat;
+  State.Y = Y0;
+  State.MaxLineChars = Data_.GetMaxLength();
+  State.WordWrapOn = Data_.GetWordWrap();
+  State.Canvas = &FormatCanvas_;
   showSpecial_ = Data_.GetOptions().Contains(kdoShowSpecialCharacters);
   showSoftHyphens_ = showSpecial_ && KDVisibleSpecialCharacters.Contains(kdscSoftHyphen);
   // A chunk's cache is its own: the data's hook (which may note the cache) is not asked.
@@ -291,7 +291,7 @@ std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
       chunk_ != nullptr ? CreateFontInfoCache(Data_.GetOptions().Contains(kdoFastFormatting),
                                               &Data_, &FormatCanvas_, &FormatCanvas_, &Style_)
                         : Data_.CreateFontInfoCache(FormatCanvas_);
-  S.FontCache = cache.get();
+  State.FontCache = cache.get();
   return cache;
 }
 
@@ -302,8 +302,8 @@ void TKDFormatter::RunChunk() {
   FormatItems(c.First, c.Last, -1);
   FinishTab();
   c.Extra = FinishLine();
-  c.Y = S.Y;
-  c.PendingDescent = S.PendingDescent;
+  c.Y = State.Y;
+  c.PendingDescent = State.PendingDescent;
 }
 
 bool TKDFormatter::Run(int32_t StopY) {
@@ -325,14 +325,14 @@ bool TKDFormatter::Run(int32_t StopY) {
   cache.reset();
 
   Data_.DocumentHeight =
-      SatAdd(SatAdd(SY(Data_.GetBottomMargin()), S.Y), SatAdd(S.PendingDescent, extra));
+      SatAdd(SatAdd(SY(Data_.GetBottomMargin()), State.Y), SatAdd(State.PendingDescent, extra));
   if (n > 0) Data_.DocumentHeight = SatAdd(Data_.DocumentHeight, SY(ParaOf(n - 1).SpaceAfter));
   return cut;
 }
 
 bool TKDFormatter::FormatItems(int32_t First, int32_t Last, int32_t StopY) {
   for (int32_t i = First; i < Last; ++i) {
-    if (StopY > 0 && S.Y > StopY && Item(i)->IsParagraphStart()) return true;
+    if (StopY > 0 && State.Y > StopY && Item(i)->IsParagraphStart()) return true;
     TCustomKDItemInfo* item = Item(i);
     Para_ = &ParaOf(i);
     if (item->StyleNo < 0) {
@@ -358,14 +358,14 @@ void TKDFormatter::GiveJumpNumber(int32_t i) {
   if (chunk_ != nullptr) chunk_->JumpItems.push_back(i);
 }
 
-void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L) {
+void TKDFormatter::FormatItem(int32_t i, const std::string* Text, int32_t Offset, int32_t Length) {
   TCustomKDItemInfo* item = Item(i);
-  if (!item->JoinsPrevious() && o == 0) {
-    S.AtParagraphStart = true;
-    S.SkipSpace = false;
+  if (!item->JoinsPrevious() && Offset == 0) {
+    State.AtParagraphStart = true;
+    State.SkipSpace = false;
   }
   if (item->StyleNo >= 0) {
-    FormatTextRun(i, *D, o, L);
+    FormatTextRun(i, *Text, Offset, Length);
     return;
   }
   // Rectangle kinds are boxes; kinds that occupy a line get a line of their own; a kind the
@@ -376,20 +376,20 @@ void TKDFormatter::FormatItem(int32_t i, const std::string* D, int32_t o, int32_
   }
   FormatBoxItem(i);
   if (item->QueryStyledFlag(kdbxHypertext, &Style_)) {
-    AddJumpArea(S.DrawCount - 1, NextJump_, item->CursorForHypertext(&Style_));
+    AddJumpArea(State.DrawCount - 1, NextJump_, item->CursorForHypertext(&Style_));
     GiveJumpNumber(i);
   }
 }
 
 int32_t TKDFormatter::CurrentLineStart() const {
-  int32_t d = S.DrawCount - 1;
+  int32_t d = State.DrawCount - 1;
   while (d > 0 && !DI(d).BeginsLine) --d;
   return std::max(d, 0);
 }
 
 void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
-  if (IsExact(Para) || (IsAtLeast(Para) && S.PendingDescent < S.SpacingDescent))
-    S.PendingDescent = S.SpacingDescent;
+  if (IsExact(Para) || (IsAtLeast(Para) && State.PendingDescent < State.SpacingDescent))
+    State.PendingDescent = State.SpacingDescent;
 }
 
 std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
@@ -403,10 +403,10 @@ std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
 }
 
 int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {
-  const int32_t d = S.DrawCount;
+  const int32_t d = State.DrawCount;
   Out_.Insert(d, std::move(DrawItem));
   if (First) Item(i)->FirstDrawItemNo = d;
-  ++S.DrawCount;
+  ++State.DrawCount;
   return d;
 }
 

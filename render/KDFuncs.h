@@ -13,12 +13,12 @@
 
 namespace kd {
 
-// Screen and device pixels per inch; LeftOffset is the device x of the document's left edge,
-// Reserved an integer the formatting code keeps there.
+// Screen and device pixels per inch; LeftOffset is the device x of the document's left edge
+// (the scaled left margin), RightOffset the scaled right margin formatting keeps beside it.
 struct TKDResolution {
   int32_t ScreenPpiX = 96, ScreenPpiY = 96, DevicePpiX = 96, DevicePpiY = 96;
   int32_t LeftOffset = 0;
-  int32_t Reserved = 0;
+  int32_t RightOffset = 0;
 };
 
 enum TKDColorMode { kdcmAsIs, kdcmFixedSystem, kdcmGreyscale, kdcmTwoTone, kdcmBlackText };
