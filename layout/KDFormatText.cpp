@@ -15,43 +15,44 @@
 namespace kd {
 
 void TKDFormatter::SelectTextStyle(int32_t i, int32_t StyleNo) {
-  if (StyleNo == S.CurStyleNo && curEntry_ != nullptr) return;
-  S.FontCache->LastStyleNo = S.CurStyleNo;
-  S.FontCache->CurrentBiDiMode = Data_.BiDiModeOfPara(Item(i)->ParaNo);
-  TKDFontInfoCacheItem* e = S.FontCache->GetEntry(StyleNo);
+  if (StyleNo == State.CurStyleNo && curEntry_ != nullptr) return;
+  State.FontCache->LastStyleNo = State.CurStyleNo;
+  State.FontCache->CurrentBiDiMode = Data_.BiDiModeOfPara(Item(i)->ParaNo);
+  TKDFontInfoCacheItem* e = State.FontCache->GetEntry(StyleNo);
   curEntry_ = e;
-  S.CurStyleNo = StyleNo;
-  S.Canvas = e->Canvas;
-  S.TextAscent = e->Metrics.tmAscent;
-  S.TextDescent = e->Metrics.tmDescent;
-  S.VShift = e->VerticalOffset;
+  State.CurStyleNo = StyleNo;
+  State.Canvas = e->Canvas;
+  State.TextAscent = e->Metrics.tmAscent;
+  State.TextDescent = e->Metrics.tmDescent;
+  State.VShift = e->VerticalOffset;
   const TFontInfo& fi = *Style_.TextStyles->Items(StyleNo);
   if (fi.CharSpacing != 0 && R_.ScreenPpiX != R_.DevicePpiX &&
       Data_.BiDiModeOfItem(i) == kdbdUnspecified)
-    S.Canvas->SetTextCharacterExtra(SX(fi.CharSpacing));
-  curExtra_ = S.Canvas->TextCharacterExtra();
+    State.Canvas->SetTextCharacterExtra(SX(fi.CharSpacing));
+  curExtra_ = State.Canvas->TextCharacterExtra();
 }
 
 void TKDFormatter::ForgetTextStyle() {
-  S.CurStyleNo = -1;
+  State.CurStyleNo = -1;
   curEntry_ = nullptr;
 }
 
 TKDFontInfoCacheItem* TKDFormatter::EntryFor(int32_t StyleNo) {
-  if (StyleNo == S.CurStyleNo && curEntry_ != nullptr) return curEntry_;
-  S.FontCache->LastStyleNo = S.CurStyleNo;
-  return S.FontCache->GetEntry(StyleNo);
+  if (StyleNo == State.CurStyleNo && curEntry_ != nullptr) return curEntry_;
+  State.FontCache->LastStyleNo = State.CurStyleNo;
+  return State.FontCache->GetEntry(StyleNo);
 }
 
 void TKDFormatter::RestoreTextStyle(int32_t Applied) {
-  if (S.CurStyleNo < 0 || Applied == S.CurStyleNo) return;
+  if (State.CurStyleNo < 0 || Applied == State.CurStyleNo) return;
   // The canvas of the current style may now hold another font: ask the cache again, telling it
   // which style was applied last.
-  S.FontCache->LastStyleNo = Applied;
-  curEntry_ = S.FontCache->GetEntry(S.CurStyleNo);
-  S.Canvas = curEntry_->Canvas;
+  State.FontCache->LastStyleNo = Applied;
+  curEntry_ = State.FontCache->GetEntry(State.CurStyleNo);
+  State.Canvas = curEntry_->Canvas;
   // The character spacing the current style was selected with goes back too.
-  if (S.Canvas->TextCharacterExtra() != curExtra_) S.Canvas->SetTextCharacterExtra(curExtra_);
+  if (State.Canvas->TextCharacterExtra() != curExtra_)
+    State.Canvas->SetTextCharacterExtra(curExtra_);
 }
 
 TSize TKDFormatter::Measure(TCanvas& Canvas, const std::string& Text, int32_t From, int32_t Count) {
@@ -62,12 +63,12 @@ TSize TKDFormatter::Measure(TCanvas& Canvas, const std::string& Text, int32_t Fr
 int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t Avail,
                           const TParaInfo& Para) {
   TKDFitState fs;
-  fs.MaxLineChars = S.MaxLineChars;
-  fs.LineChars = S.LineChars;
+  fs.MaxLineChars = State.MaxLineChars;
+  fs.LineChars = State.LineChars;
   fs.NoWrap = Para.Options.Contains(kdpaoNoWrap);
-  fs.WordWrapOn = S.WordWrapOn;
+  fs.WordWrapOn = State.WordWrapOn;
   const std::string_view run(D.data() + From, static_cast<size_t>(L));
-  if (!fs.Wraps()) return FitChars(*S.Canvas, run, Avail, fs);
+  if (!fs.Wraps()) return FitChars(*State.Canvas, run, Avail, fs);
   // The fit of a long run is decided within its first few line widths: offer a prefix that
   // surely overflows Avail and look at the whole run only when all of that prefix fits. The
   // answer is the same (extents grow with the prefix), without measuring the paragraph's tail
@@ -77,13 +78,13 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
   if (guess < L) {
     const int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
     if (p > 0) {
-      const int32_t n = runShaped_
-                            ? FitAtBreaks(run.substr(0, static_cast<size_t>(p)), From, Avail, fs)
-                            : FitChars(*S.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
+      const int32_t n =
+          runShaped_ ? FitAtBreaks(run.substr(0, static_cast<size_t>(p)), From, Avail, fs)
+                     : FitChars(*State.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
       if (n < p) return n;
     }
   }
-  return runShaped_ ? FitAtBreaks(run, From, Avail, fs) : FitChars(*S.Canvas, run, Avail, fs);
+  return runShaped_ ? FitAtBreaks(run, From, Avail, fs) : FitChars(*State.Canvas, run, Avail, fs);
 }
 
 int32_t TKDFormatter::FitAtBreaks(std::string_view run, int32_t From, int32_t Avail,
@@ -94,9 +95,9 @@ int32_t TKDFormatter::FitAtBreaks(std::string_view run, int32_t From, int32_t Av
   // and the break search would put it (extents grow with the prefix); only when none fits is
   // the run searched cluster by cluster, to cut a word longer than the line or to move it on.
   const int32_t len = static_cast<int32_t>(run.size());
-  if (fs.MaxLineChars > 0) return FitChars(*S.Canvas, run, Avail, fs);
+  if (fs.MaxLineChars > 0) return FitChars(*State.Canvas, run, Avail, fs);
   fitText_.assign(run);
-  if (S.Canvas->TextExtent(fitText_, len).cx <= Avail) return len;
+  if (State.Canvas->TextExtent(fitText_, len).cx <= Avail) return len;
   breaksAt_.clear();
   auto extra = std::lower_bound(runBreaks_.begin(), runBreaks_.end(), From - runStart_ + 1);
   for (int32_t k = 1; k < len; ++k) {
@@ -111,34 +112,34 @@ int32_t TKDFormatter::FitAtBreaks(std::string_view run, int32_t From, int32_t Av
   int32_t lo = -1, hi = static_cast<int32_t>(breaksAt_.size());
   while (lo + 1 < hi) {
     const int32_t mid = (lo + hi) / 2;
-    if (S.Canvas->TextExtent(fitText_, breaksAt_[static_cast<size_t>(mid)]).cx <= Avail)
+    if (State.Canvas->TextExtent(fitText_, breaksAt_[static_cast<size_t>(mid)]).cx <= Avail)
       lo = mid;
     else
       hi = mid;
   }
   if (lo >= 0) return breaksAt_[static_cast<size_t>(lo)];
-  return FitChars(*S.Canvas, run, Avail, fs);
+  return FitChars(*State.Canvas, run, Avail, fs);
 }
 
 TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
   std::unique_ptr<TAdvances>& slot = advances_[curEntry_];
   // The same style may be measured with another character spacing later in the pass (it is
   // set for items without a reading order only): the advances are taken again then.
-  const int32_t extra = S.Canvas->TextCharacterExtra();
+  const int32_t extra = State.Canvas->TextCharacterExtra();
   if (slot == nullptr || slot->Extra != extra) {
     slot = std::make_unique<TAdvances>();
     slot->Extra = extra;
     for (int32_t c = 0; c < 128; ++c)
       slot->Ascii[static_cast<size_t>(c)] =
-          S.Canvas->TextExtent(std::string(1, static_cast<char>(c)), 1).cx;
+          State.Canvas->TextExtent(std::string(1, static_cast<char>(c)), 1).cx;
     // Runs may be measured character by character only where the canvas says it measures a
     // run as the sum of its characters (no kerning); checked again on pairs that kern in most
     // faces.
     static const std::string probe = "AVAWATToYaff.,";
-    const TSize whole = S.Canvas->TextExtent(probe);
+    const TSize whole = State.Canvas->TextExtent(probe);
     int32_t sum = 0;
     for (char c : probe) sum += slot->Ascii[static_cast<unsigned char>(c)];
-    slot->Additive = S.Canvas->MeasuresBySummedAdvances() && whole.cx == sum;
+    slot->Additive = State.Canvas->MeasuresBySummedAdvances() && whole.cx == sum;
     slot->Height = whole.cy;
   }
   return *slot;
@@ -204,11 +205,11 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
       run = &part_;
     }
     // Shaped text measures each part by itself (a part's letters join among themselves only).
-    if (S.Canvas->ShapesText(*run, L)) {
+    if (State.Canvas->ShapesText(*run, L)) {
       runShaped_ = true;
       return;
     }
-    S.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
+    State.Canvas->TextExtentFit(*run, L, INT32_MAX, nullptr, &runExtents_);
     if (static_cast<int32_t>(runExtents_.size()) != L) return;
     // A part's extent is the difference of the run's extents only when every character is
     // well formed: a malformed or cut sequence may measure otherwise at the end of a part than
@@ -233,8 +234,8 @@ int32_t TKDFormatter::FitRun(const std::string& D, int32_t From, int32_t L, int3
   // FitChars's own search, each extent read from the run's instead of measured: the same
   // probes give the same answer, zero-width characters and exact fits included.
   TKDFitState fs;
-  fs.MaxLineChars = S.MaxLineChars;
-  fs.LineChars = S.LineChars;
+  fs.MaxLineChars = State.MaxLineChars;
+  fs.LineChars = State.LineChars;
   const int32_t* ext = runExtents_.data() + (From - runStart_);
   const int32_t base = From > runStart_ ? ext[-1] : 0;
   return FitCharsWith(std::string_view(D.data() + From, static_cast<size_t>(L)), Avail, fs,
@@ -262,7 +263,8 @@ void TKDFormatter::FormatJustifiedText(int32_t i) {
   }
 }
 
-void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int32_t L) {
+void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Offset,
+                                 int32_t Length) {
   TCustomKDItemInfo* item = Item(i);
   const TParaInfo& para = *Para_;
   const int32_t styleNo = item->EffectiveStyleNo(&Style_);
@@ -270,42 +272,42 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
   const TFontInfo& fi = *Style_.TextStyles->Items(styleNo);
   const bool jump = fi.Jump;
   const bool joined = item->JoinsPrevious();
-  const int32_t runOffset = o;
-  bool first = o == 0;
-  const int32_t asc = S.TextAscent + S.VShift;
-  const int32_t desc = S.TextDescent - S.VShift;
+  const int32_t runOffset = Offset;
+  bool first = Offset == 0;
+  const int32_t asc = State.TextAscent + State.VShift;
+  const int32_t desc = State.TextDescent - State.VShift;
 
   // Top of a part that starts a line, and the new baseline.
   const auto startLine = [&]() {
-    int32_t top = SatAdd(S.Y, S.PendingDescent);
-    S.LineAscent = asc;
-    if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
-      S.LineAscent = S.SpacingAscent;
-      top = SatAdd(top, S.LineAscent - asc);
+    int32_t top = SatAdd(State.Y, State.PendingDescent);
+    State.LineAscent = asc;
+    if (IsExact(para) || (IsAtLeast(para) && State.LineAscent < State.SpacingAscent)) {
+      State.LineAscent = State.SpacingAscent;
+      top = SatAdd(top, State.LineAscent - asc);
     }
-    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, S.LineAscent));
+    State.Y = SatAdd(State.Y, SatAdd(State.PendingDescent, State.LineAscent));
     return top;
   };
 
-  if (L == 0) {
+  if (Length == 0) {
     // An empty text still gets a drawing item: zero wide, as high as a dash.
     int32_t top;
     if (!joined) {
       const int32_t extra = StartNewLine(i, false);
-      S.X = 0;
-      S.Y = SatAdd(S.Y, extra);
+      State.X = 0;
+      State.Y = SatAdd(State.Y, extra);
       top = startLine();
-      S.PendingDescent = desc;
+      State.PendingDescent = desc;
     } else {
       RaiseLineAscent(asc);
-      top = S.Y - asc;
-      S.PendingDescent = std::max(S.PendingDescent, desc);
+      top = State.Y - asc;
+      State.PendingDescent = std::max(State.PendingDescent, desc);
     }
     ApplySpacingDescent(para);
     auto dli = NewDrawItem();
-    dli->SetPosition(SatAdd(S.X, S.LineLeft), top, i, !joined);
+    dli->SetPosition(SatAdd(State.X, State.LineLeft), top, i, !joined);
     dli->SetSize(0, curEntry_->DashHeight);
-    dli->Offset = o + 1;
+    dli->Offset = Offset + 1;
     dli->Length = 0;
     // An empty jump text is no hypertext area and takes no jump number.
     if (jump) item->JumpIndex = -3;
@@ -316,78 +318,79 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
   const int32_t itemCount = Data_.CountItems();
   runMeasured_ = false;
   runShaped_ = false;
-  runStart_ = o;
+  runStart_ = Offset;
   runBreaks_.clear();
   if (Wraps(para)) {
-    PrepareRun(D, o, L);
+    PrepareRun(Text, Offset, Length);
     if (!runPrintable_ && !item->ItemFlags.Contains(kdifWideText))
-      BreaksBeyondSpaces(std::string_view(D).substr(static_cast<size_t>(o), static_cast<size_t>(L)),
-                         runBreaks_);
+      BreaksBeyondSpaces(
+          std::string_view(Text).substr(static_cast<size_t>(Offset), static_cast<size_t>(Length)),
+          runBreaks_);
   }
   // The last break beyond spaces that leaves at most n bytes from pos on the line, as a length
   // from pos; -1 for none.
   const auto lastBreak = [&](int32_t from, int32_t n) {
-    const auto end = std::upper_bound(runBreaks_.begin(), runBreaks_.end(), from - o + n);
-    if (end == runBreaks_.begin() || *(end - 1) <= from - o) return -1;
-    return *(end - 1) - (from - o);
+    const auto end = std::upper_bound(runBreaks_.begin(), runBreaks_.end(), from - Offset + n);
+    if (end == runBreaks_.begin() || *(end - 1) <= from - Offset) return -1;
+    return *(end - 1) - (from - Offset);
   };
   bool atLineStart = first && !joined;
-  int32_t pos = o;
-  while (L > 0) {
+  int32_t pos = Offset;
+  while (Length > 0) {
     if (!atLineStart && brokeAtRunEnd_) {
       // The line broke at the space that ended the previous item.
-      S.AtParagraphStart = false;
+      State.AtParagraphStart = false;
       atLineStart = true;
     }
     int32_t extra = 0;
     if (atLineStart) {
-      extra = StartNewLine(i, !S.AtParagraphStart);
-      S.X = 0;
+      extra = StartNewLine(i, !State.AtParagraphStart);
+      State.X = 0;
       // A line that wraps inside a paragraph does not start with the space after the break.
-      if (!S.SkipSpace && !S.AtParagraphStart && L > 1 && D[pos] == ' ') {
+      if (!State.SkipSpace && !State.AtParagraphStart && Length > 1 && Text[pos] == ' ') {
         ++pos;
-        --L;
+        --Length;
       }
       // Nor with a single space left before its first word (the space dropped at the break
       // may have been a run of its own, as between the word runs of a justified paragraph).
-      if (!S.AtParagraphStart && L > 1 && D[pos] == ' ' && D[pos + 1] != ' ') {
+      if (!State.AtParagraphStart && Length > 1 && Text[pos] == ' ' && Text[pos + 1] != ' ') {
         ++pos;
-        --L;
+        --Length;
       }
-      S.SkipSpace = false;
+      State.SkipSpace = false;
     }
-    const int32_t avail = std::max(0, SatSub(S.LineWidth, S.X));
+    const int32_t avail = std::max(0, SatSub(State.LineWidth, State.X));
     int32_t n;
-    if (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars && Wraps(para))
+    if (State.MaxLineChars > 0 && State.LineChars >= State.MaxLineChars && Wraps(para))
       n = 0;
     else if (runMeasured_)
-      n = FitRun(D, pos, L, avail);
+      n = FitRun(Text, pos, Length, avail);
     else
-      n = Fit(D, pos, L, avail, para);
+      n = Fit(Text, pos, Length, avail, para);
     if (n == 0) {
       if (atLineStart) {
-        n = clusters::Length(D, pos);  // every line takes at least one whole cluster
+        n = clusters::Length(Text, pos);  // every line takes at least one whole cluster
       } else {
-        S.AtParagraphStart = false;
+        State.AtParagraphStart = false;
         atLineStart = true;
         continue;
       }
     }
     bool dropSpace = false;
-    if (n < L) {
+    if (n < Length) {
       // Break at the last space that fits (the character just after the fit may be that space).
-      const int32_t limit = (n + 1 == L) ? n : n + 1;
+      const int32_t limit = (n + 1 == Length) ? n : n + 1;
       const void* space =
-          limit > 0 ? memrchr(D.data() + pos, ' ', static_cast<size_t>(limit)) : nullptr;
+          limit > 0 ? memrchr(Text.data() + pos, ' ', static_cast<size_t>(limit)) : nullptr;
       int32_t sp = space != nullptr
-                       ? static_cast<int32_t>(static_cast<const char*>(space) - (D.data() + pos))
+                       ? static_cast<int32_t>(static_cast<const char*>(space) - (Text.data() + pos))
                        : -1;
-      if (sp < 0 && D[pos + n] == ' ' &&
-          (L > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
+      if (sp < 0 && Text[pos + n] == ' ' &&
+          (Length > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
         sp = n;
       const int32_t q = lastBreak(pos, n);
       if (q > 0 && q > sp &&
-          !(atLineStart && OnlyZeroWidthBreaks(std::string_view(D).substr(
+          !(atLineStart && OnlyZeroWidthBreaks(std::string_view(Text).substr(
                                static_cast<size_t>(pos), static_cast<size_t>(q))))) {
         n = q;  // a break the Unicode rules allow, later than the last space
       } else if (sp > 0) {
@@ -397,7 +400,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
         n = 1;  // the line part is that single space
       } else if (!atLineStart) {
         // The remaining word moves to the next line.
-        S.AtParagraphStart = false;
+        State.AtParagraphStart = false;
         atLineStart = true;
         continue;
       }
@@ -406,53 +409,55 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& D, int32_t o, int
 
     const int32_t partStart = pos;
     pos += n;
-    L -= n;
+    Length -= n;
     if (dropSpace) {
       ++pos;
-      --L;
+      --Length;
     }
     // Only a space dropped at the end of the run stays pending for the next item, which then
     // begins the next line.
-    S.SkipSpace = dropSpace && L == 0;
-    brokeAtRunEnd_ = S.SkipSpace;
+    State.SkipSpace = dropSpace && Length == 0;
+    brokeAtRunEnd_ = State.SkipSpace;
 
     auto dli = NewDrawItem();
     dli->ItemNo = i;
     dli->Offset = partStart + 1;
     dli->Length = n;
-    const TSize ext = runMeasured_ ? RunExtent(partStart, n) : Measure(*S.Canvas, D, partStart, n);
+    const TSize ext =
+        runMeasured_ ? RunExtent(partStart, n) : Measure(*State.Canvas, Text, partStart, n);
     dli->Width = ext.cx;
     dli->Height = ext.cy;
     int32_t top;
     if (atLineStart) {
       dli->BeginsLine = true;
-      S.Y = SatAdd(S.Y, extra);
+      State.Y = SatAdd(State.Y, extra);
       top = startLine();
     } else {
       RaiseLineAscent(asc);
-      top = S.Y - asc;
+      top = State.Y - asc;
       dli->BeginsLine = false;
     }
-    dli->Left = SatAdd(S.X, S.LineLeft);
+    dli->Left = SatAdd(State.X, State.LineLeft);
     dli->Top = top;
-    S.LineChars += S.MaxLineChars > 0 ? utf8::CharCount(std::string_view(D).substr(
-                                            static_cast<size_t>(partStart), static_cast<size_t>(n)))
-                                      : n;
+    State.LineChars += State.MaxLineChars > 0
+                           ? utf8::CharCount(std::string_view(Text).substr(
+                                 static_cast<size_t>(partStart), static_cast<size_t>(n)))
+                           : n;
     const int32_t width = dli->Width;
     const int32_t d = Insert(std::move(dli), i, first);
     if (jump) AddJumpArea(d, runOffset > 0 ? NextJump_ - 1 : NextJump_, fi.JumpCursor);
-    S.PendingDescent = atLineStart ? desc : std::max(S.PendingDescent, desc);
+    State.PendingDescent = atLineStart ? desc : std::max(State.PendingDescent, desc);
     ApplySpacingDescent(para);
-    S.X = SatAdd(S.X, width);
+    State.X = SatAdd(State.X, width);
     atLineStart = true;  // every further part begins a new line
-    S.AtParagraphStart = false;
+    State.AtParagraphStart = false;
     first = false;
   }
   if (jump && runOffset == 0) GiveJumpNumber(i);
 }
 
 void TKDFormatter::DropTrailingSpace(int32_t i) {
-  const int32_t d = S.DrawCount - 1;
+  const int32_t d = State.DrawCount - 1;
   TKDDrawLineInfo& last = DI(d);
   TCustomKDItemInfo* it = Item(last.ItemNo);
   if (it->StyleNo < 0 || last.Length < 1 || last.BeginsLine) return;
@@ -465,7 +470,7 @@ void TKDFormatter::DropTrailingSpace(int32_t i) {
   if (last.Length == 1 && (DI(d - 1).ItemNo == last.ItemNo || last.ItemNo == i)) {
     RemoveJumpAreas(d);
     Out_.Delete(d);
-    --S.DrawCount;
+    --State.DrawCount;
   } else {
     --last.Length;
     // Measured as painting draws it: the display form of the remaining characters.
@@ -481,7 +486,7 @@ void TKDFormatter::DropTrailingSpace(int32_t i) {
     RestoreTextStyle(styleNo);
     SyncJumpAreaWidths(d);
   }
-  S.SkipSpace = true;
+  State.SkipSpace = true;
 }
 
 // Whether the text of a drawing item (16-bit little-endian or UTF-8) ends with a soft hyphen.
@@ -492,16 +497,16 @@ static bool EndsWithSoftHyphen(const TCustomKDItemInfo& it, const TKDDrawLineInf
 
 int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
   brokeAtRunEnd_ = false;
-  if (Wrapping && !S.SkipSpace && S.DrawCount > 0) DropTrailingSpace(i);
+  if (Wrapping && !State.SkipSpace && State.DrawCount > 0) DropTrailingSpace(i);
   // A soft hyphen at the end of a wrapped line shows as a dash: the line grows by its width.
-  if (Wrapping && S.DrawCount > 0 && !showSoftHyphens_) {
-    TKDDrawLineInfo& last = DI(S.DrawCount - 1);
+  if (Wrapping && State.DrawCount > 0 && !showSoftHyphens_) {
+    TKDDrawLineInfo& last = DI(State.DrawCount - 1);
     TCustomKDItemInfo* it = Item(last.ItemNo);
     if (it->StyleNo >= 0 && EndsWithSoftHyphen(*it, last)) {
       const int32_t styleNo = it->EffectiveStyleNo(&Style_);
       last.Width += EntryFor(styleNo)->DashWidth;
       RestoreTextStyle(styleNo);
-      SyncJumpAreaWidths(S.DrawCount - 1);
+      SyncJumpAreaWidths(State.DrawCount - 1);
     }
   }
   FinishTab();
@@ -510,28 +515,28 @@ int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
   TCustomKDItemInfo* item = Item(i);
   const TParaInfo& para = *Para_;
   int32_t lineIndent;
-  if (S.AtParagraphStart) {
-    S.LeftIndent = SX(para.LeftIndent);
-    S.RightIndent = SX(para.RightIndent);
+  if (State.AtParagraphStart) {
+    State.LeftIndent = SX(para.LeftIndent);
+    State.RightIndent = SX(para.RightIndent);
     lineIndent = (item->HasNewLine() || item->QueryFlag(kdbpOccupiesLine))
-                     ? S.LeftIndent
+                     ? State.LeftIndent
                      : SX(SatAdd(para.LeftIndent, para.FirstIndent));
     if (!item->HasNewLine()) {
-      if (i > 0) S.PendingDescent = SatAdd(S.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
-      S.PendingDescent = SatAdd(S.PendingDescent, SY(para.SpaceBefore));
+      if (i > 0) State.PendingDescent = SatAdd(State.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
+      State.PendingDescent = SatAdd(State.PendingDescent, SY(para.SpaceBefore));
     }
   } else {
-    lineIndent = S.LeftIndent;
+    lineIndent = State.LeftIndent;
   }
   const int32_t W = Wraps(para) ? Data_.TextWidth : Data_.DocumentWidth;
-  S.LineWidth = SatSub(SatSub(W, S.RightIndent), lineIndent);
-  S.LineLeft = SatAdd(R_.LeftOffset, lineIndent);
-  S.LineChars = 0;
-  S.HasAbsoluteBoxes = false;
+  State.LineWidth = SatSub(SatSub(W, State.RightIndent), lineIndent);
+  State.LineLeft = SatAdd(R_.LeftOffset, lineIndent);
+  State.LineChars = 0;
+  State.HasAbsoluteBoxes = false;
   if ((IsAtLeast(para) || IsExact(para)) && para.LineSpacing > 0) {
     const int32_t h = SY(para.LineSpacing);
-    S.SpacingAscent = RoundHalfEven(h * 0.8);
-    S.SpacingDescent = h - S.SpacingAscent;
+    State.SpacingAscent = RoundHalfEven(h * 0.8);
+    State.SpacingDescent = h - State.SpacingAscent;
   }
   return extra;
 }

@@ -87,13 +87,16 @@ class TKDFormatter {
   // drawing items and the height then cover the document down to there only.
   bool Run(int32_t StopY = -1);
 
-  TKDFormatState S;
-
  private:
+  TKDFormatState State;  // the running state of the pass
+
   // --- items and text runs (KDFormat.cpp, KDFormatText.cpp)
-  void FormatItem(int32_t i, const std::string* D, int32_t o, int32_t L);
+  // Lays out item i (i is an item number throughout the formatter). A text item shows Length
+  // bytes of Text from the 0-based byte Offset on: its own text, or the text displayed for it
+  // (all capitals, a part between tabs); Text is unused for other items.
+  void FormatItem(int32_t i, const std::string* Text, int32_t Offset, int32_t Length);
   void FormatJustifiedText(int32_t i);
-  void FormatTextRun(int32_t i, const std::string& D, int32_t o, int32_t L);
+  void FormatTextRun(int32_t i, const std::string& Text, int32_t Offset, int32_t Length);
   // Called when a new line begins; returns the extra height of the finished line.
   int32_t StartNewLine(int32_t i, bool Wrapping);
   // Drops the space that ends the current line; i is the item that begins the next line.
@@ -162,7 +165,7 @@ class TKDFormatter {
   // Index of the drawing item that begins the line ending with drawing item DrawCount - 1.
   int32_t CurrentLineStart() const;
   bool Wraps(const TParaInfo& Para) const {
-    return !Para.Options.Contains(kdpaoNoWrap) && S.WordWrapOn;
+    return !Para.Options.Contains(kdpaoNoWrap) && State.WordWrapOn;
   }
   static bool IsExact(const TParaInfo& Para) { return Para.LineSpacingType == kdlsLineHeightExact; }
   static bool IsAtLeast(const TParaInfo& Para) {
@@ -206,10 +209,10 @@ class TKDFormatter {
   const TParaInfo* lastPara_ = nullptr;
   int32_t lastParaNo_ = 0;
   const TParaInfo* Para_ = nullptr;           // paragraph style of the item being formatted
-  TKDFontInfoCacheItem* curEntry_ = nullptr;  // cache entry of S.CurStyleNo
-  int32_t curExtra_ = 0;                      // character spacing S.CurStyleNo was selected with
-  bool showSpecial_ = false;                  // kdoShowSpecialCharacters
-  bool showSoftHyphens_ = false;              // soft hyphens are shown as special characters
+  TKDFontInfoCacheItem* curEntry_ = nullptr;  // cache entry of State.CurStyleNo
+  int32_t curExtra_ = 0;             // character spacing State.CurStyleNo was selected with
+  bool showSpecial_ = false;         // kdoShowSpecialCharacters
+  bool showSoftHyphens_ = false;     // soft hyphens are shown as special characters
   bool brokeAtRunEnd_ = false;       // the current line ended at a space dropped at a run's end
   std::string part_;                 // reused buffer for measuring a line part
   std::vector<int32_t> runExtents_;  // extent after each byte of the run (PrepareRun)
