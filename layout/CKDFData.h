@@ -141,10 +141,17 @@ class TCustomKDFormattedData : public TCustomKDData {
   // --- Formatting ------------------------------------------------------------------------------
 
   // Breaks the document into lines for the current width (see layout/KDFormat.cpp).
-  // Explicit formatting: (false, true, true, canvas); a resize: (true, false, false, canvas).
+  // Callers use the named passes below.
   // A null Canvas means GetFormattingCanvas(). Depth is internal (0 from outside).
   void DoFormat(bool OnlyResized, bool ForceFormat, bool FullFormat, TCanvas* Canvas,
                 int32_t Depth = 0);
+  // The passes DoFormat is asked for, by name. A null Canvas means GetFormattingCanvas().
+  // Formatting anew from scratch (the viewer's FormatDocument).
+  void FormatAll(TCanvas* Canvas) { DoFormat(false, true, true, Canvas); }
+  // After a change of the client size: the view keeps its first line and the selection.
+  void FormatAfterResize(TCanvas* Canvas) { DoFormat(true, false, false, Canvas); }
+  // As after a resize, but even when the width is unchanged (a new view scale).
+  void FormatKeepingView(TCanvas* Canvas) { DoFormat(true, true, false, Canvas); }
   // The largest width any paragraph needs without breaking a word.
   int32_t CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R);
   // Moves every hypertext area onto its drawing item (offset by the data's origin), and indexes

@@ -22,16 +22,16 @@ bool TKDFormatter::IsLineRelativeBox(int32_t d) const {
 }
 
 void TKDFormatter::RaiseLineAscent(int32_t a) {
-  if (a <= S.LineAscent) return;
+  if (a <= State.LineAscent) return;
   if (IsExact(*Para_)) return;  // the line height is fixed
-  const int32_t diff = a - S.LineAscent;
-  for (int32_t d = S.DrawCount - 1; d >= 0; --d) {
+  const int32_t diff = a - State.LineAscent;
+  for (int32_t d = State.DrawCount - 1; d >= 0; --d) {
     TKDDrawLineInfo& di = DI(d);
     di.Top = SatAdd(di.Top, diff);
     if (di.BeginsLine) break;
   }
-  S.Y = SatAdd(S.Y, diff);
-  S.LineAscent = a;
+  State.Y = SatAdd(State.Y, diff);
+  State.LineAscent = a;
 }
 
 void TKDFormatter::FormatBoxItem(int32_t i) {
@@ -43,8 +43,8 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   const int32_t avail = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent + para.FirstIndent);
   auto dli = NewDrawItem();
   int32_t offset = 0, descent = 1;
-  item->FitDocumentWidth(avail, dli.get(), S.FullFormat, false, offset, descent, &R_, &Data_,
-                         S.Canvas, showSpecial_);
+  item->FitDocumentWidth(avail, dli.get(), State.FullFormat, false, offset, descent, &R_, &Data_,
+                         State.Canvas, showSpecial_);
   if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
 
   int32_t width, height;
@@ -76,9 +76,10 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
 
   const bool joined = item->JoinsPrevious();
   const bool multi = dynamic_cast<TKDMultiDrawItemInfo*>(dli.get()) != nullptr;
-  const bool newLine = !joined || multi || brokeAtRunEnd_ ||
-                       (Wraps(para) && (S.X + width > S.LineWidth ||
-                                        (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars)));
+  const bool newLine =
+      !joined || multi || brokeAtRunEnd_ ||
+      (Wraps(para) && (State.X + width > State.LineWidth ||
+                       (State.MaxLineChars > 0 && State.LineChars >= State.MaxLineChars)));
   const uint8_t valign = rect != nullptr ? rect->VAlign : uint8_t{kdvaOnBaseline};
   const bool lineRel = IsLineRelative(valign);
   // The part of the box above the baseline.
@@ -86,43 +87,43 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
 
   int32_t top;
   if (newLine) {
-    if (joined) S.AtParagraphStart = false;
+    if (joined) State.AtParagraphStart = false;
     const int32_t extra = StartNewLine(i, joined);
     dli->BeginsLine = true;
-    S.X = 0;
-    S.Y = SatAdd(S.Y, extra);
-    top = SatAdd(S.Y, S.PendingDescent);
-    if (lineRel) S.HasAbsoluteBoxes = true;
-    S.LineAscent = a + boxShift;
-    if (IsExact(para) || (IsAtLeast(para) && S.LineAscent < S.SpacingAscent)) {
-      S.LineAscent = S.SpacingAscent;
-      top = SatAdd(top, S.SpacingAscent - (a + boxShift));
+    State.X = 0;
+    State.Y = SatAdd(State.Y, extra);
+    top = SatAdd(State.Y, State.PendingDescent);
+    if (lineRel) State.HasAbsoluteBoxes = true;
+    State.LineAscent = a + boxShift;
+    if (IsExact(para) || (IsAtLeast(para) && State.LineAscent < State.SpacingAscent)) {
+      State.LineAscent = State.SpacingAscent;
+      top = SatAdd(top, State.SpacingAscent - (a + boxShift));
     }
-    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, S.LineAscent));
-    S.PendingDescent = lineRel ? 0 : height - S.LineAscent;
+    State.Y = SatAdd(State.Y, SatAdd(State.PendingDescent, State.LineAscent));
+    State.PendingDescent = lineRel ? 0 : height - State.LineAscent;
   } else {
-    if (lineRel) S.HasAbsoluteBoxes = true;
+    if (lineRel) State.HasAbsoluteBoxes = true;
     RaiseLineAscent(a + boxShift);
-    top = SatSub(S.Y, a + boxShift);
-    if (!lineRel) S.PendingDescent = std::max(S.PendingDescent, height - a - boxShift);
+    top = SatSub(State.Y, a + boxShift);
+    if (!lineRel) State.PendingDescent = std::max(State.PendingDescent, height - a - boxShift);
     dli->BeginsLine = false;
-    ++S.LineChars;
+    ++State.LineChars;
   }
   ApplySpacingDescent(para);
 
-  dli->Left = SatAdd(SatAdd(S.X, S.LineLeft), offset);
+  dli->Left = SatAdd(SatAdd(State.X, State.LineLeft), offset);
   if (isTab) PlaceTab(i, *dli);  // the tab's own width, now that its position is known
   width = isTab ? dli->Width : width;
-  S.X = SatAdd(S.X, SatAdd(width, offset));
+  State.X = SatAdd(State.X, SatAdd(width, offset));
   dli->Top = top;
   dli->ItemNo = i;
   dli->SetSize(width, height);
   dli->Offset = dli->Length = 0;
   const int32_t left = dli->Left;
-  item->FirstDrawItemNo = S.DrawCount;
-  Out_.Insert(S.DrawCount, std::move(dli));
+  item->FirstDrawItemNo = State.DrawCount;
+  Out_.Insert(State.DrawCount, std::move(dli));
   item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
-  ++S.DrawCount;
+  ++State.DrawCount;
 }
 
 void TKDFormatter::FormatFullLineItem(int32_t i) {
@@ -131,10 +132,10 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   const TParaInfo& para = *Para_;
 
   FinishTab();
-  S.Y = SatAdd(S.Y, FinishLine());
+  State.Y = SatAdd(State.Y, FinishLine());
   brokeAtRunEnd_ = false;
-  if (i > 0) S.PendingDescent = SatAdd(S.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
-  S.PendingDescent = SatAdd(S.PendingDescent, SY(para.SpaceBefore));
+  if (i > 0) State.PendingDescent = SatAdd(State.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
+  State.PendingDescent = SatAdd(State.PendingDescent, SY(para.SpaceBefore));
 
   auto dli = NewDrawItem();
   const bool isBreak = item->StyleNo == kdskBreak;
@@ -142,41 +143,42 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   if (isBreak) {
     // A horizontal line: from the left margin over the whole text width, 5 + 1 + 5 high; no
     // indent applies.
-    S.PendingDescent = SatAdd(S.PendingDescent, SY(Style_.ParaStyles->Items(0)->SpaceBefore));
-    dli->SetPosition(R_.LeftOffset, SatAdd(S.Y, S.PendingDescent), i, true);
+    State.PendingDescent =
+        SatAdd(State.PendingDescent, SY(Style_.ParaStyles->Items(0)->SpaceBefore));
+    dli->SetPosition(R_.LeftOffset, SatAdd(State.Y, State.PendingDescent), i, true);
     dli->SetSize(Data_.TextWidth, 2 * k + 1);
   } else {
-    S.LineWidth = SatSub(Data_.TextWidth, SX(SatAdd(para.LeftIndent, para.RightIndent)));
+    State.LineWidth = SatSub(Data_.TextWidth, SX(SatAdd(para.LeftIndent, para.RightIndent)));
     int32_t x = SatAdd(SX(para.LeftIndent), R_.LeftOffset);
     int32_t offset = 0, descent = 1;
-    item->FitDocumentWidth(S.LineWidth, dli.get(), S.FullFormat, false, offset, descent, &R_,
-                           &Data_, S.Canvas, showSpecial_);
+    item->FitDocumentWidth(State.LineWidth, dli.get(), State.FullFormat, false, offset, descent,
+                           &R_, &Data_, State.Canvas, showSpecial_);
     if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
     const int32_t width = SX(box != nullptr ? box->BoxWidth() : 0);
     const int32_t height = SY(box != nullptr ? box->BoxHeight() : 0);
     if (para.Alignment == kdaRight) {
-      x = SatAdd(x, SatSub(S.LineWidth, width));
+      x = SatAdd(x, SatSub(State.LineWidth, width));
     } else if (para.Alignment == kdaCenter) {
-      x = SatAdd(x, SatSub(S.LineWidth, width) / 2);
+      x = SatAdd(x, SatSub(State.LineWidth, width) / 2);
       if (x < 0) x = 0;
     }
-    dli->SetPosition(SatAdd(offset, x), SatAdd(S.Y, S.PendingDescent), i, true);
+    dli->SetPosition(SatAdd(offset, x), SatAdd(State.Y, State.PendingDescent), i, true);
     dli->SetSize(width, height);
   }
   const int32_t left = dli->Left, top = dli->Top, height = dli->Height;
-  item->FirstDrawItemNo = S.DrawCount;
-  Out_.Insert(S.DrawCount, std::move(dli));
+  item->FirstDrawItemNo = State.DrawCount;
+  Out_.Insert(State.DrawCount, std::move(dli));
   item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
-  ++S.DrawCount;
+  ++State.DrawCount;
 
   if (isBreak) {
-    S.Y = SatAdd(S.Y, SatAdd(k + 1, S.PendingDescent));
-    S.PendingDescent = k;
-    S.LineAscent = k;
+    State.Y = SatAdd(State.Y, SatAdd(k + 1, State.PendingDescent));
+    State.PendingDescent = k;
+    State.LineAscent = k;
   } else {
-    S.Y = SatAdd(S.Y, SatAdd(S.PendingDescent, height));
-    S.LineAscent = height;
-    S.PendingDescent = 0;
+    State.Y = SatAdd(State.Y, SatAdd(State.PendingDescent, height));
+    State.LineAscent = height;
+    State.PendingDescent = 0;
   }
 }
 

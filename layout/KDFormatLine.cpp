@@ -9,12 +9,12 @@
 namespace kd {
 
 int32_t TKDFormatter::FinishLine() {
-  if (S.SkipFirstFinish) {  // the first call comes before any line exists
-    S.SkipFirstFinish = false;
+  if (State.SkipFirstFinish) {  // the first call comes before any line exists
+    State.SkipFirstFinish = false;
     return 0;
   }
-  if (S.DrawCount == 0) return 0;
-  const int32_t n = S.DrawCount - 1;
+  if (State.DrawCount == 0) return 0;
+  const int32_t n = State.DrawCount - 1;
   const TKDDrawLineInfo& last = DI(n);
   // Full-line items are neither aligned nor spaced.
   if (Item(last.ItemNo)->QueryFlag(kdbpOccupiesLine)) return 0;
@@ -22,7 +22,7 @@ int32_t TKDFormatter::FinishLine() {
   const TKDBiDiMode bidi = para.BiDiMode != kdbdUnspecified ? para.BiDiMode : Data_.GetBiDiMode();
   const int32_t s = CurrentLineStart();
 
-  const int32_t lineRight = SatAdd(S.LineWidth, S.LineLeft);
+  const int32_t lineRight = SatAdd(State.LineWidth, State.LineLeft);
   const int32_t lastRight = SatAdd(last.Left, last.Width);
   int32_t shift = 0;
   if (para.Alignment == kdaRight) {
@@ -31,7 +31,7 @@ int32_t TKDFormatter::FinishLine() {
     shift = std::max(0, SatSub(lineRight, lastRight) / 2);
   }
 
-  const int32_t abs = S.HasAbsoluteBoxes ? AlignAbsoluteItems(s, n, para) : 0;
+  const int32_t abs = State.HasAbsoluteBoxes ? AlignAbsoluteItems(s, n, para) : 0;
 
   // The vertical extent of the line's drawing items (text only, or all of them).
   const auto extent = [&](bool textOnly, int32_t& top, int32_t& bottom) {
@@ -63,11 +63,11 @@ int32_t TKDFormatter::FinishLine() {
     case kdlsLineHeightExact:
       if (ls >= 0 && extent(false, top, bottom)) {
         const bool atLeast = para.LineSpacingType == kdlsLineHeightAtLeast;
-        int32_t above = SatSub(S.SpacingAscent, SatSub(S.Y, top));
+        int32_t above = SatSub(State.SpacingAscent, SatSub(State.Y, top));
         if (atLeast) above = std::max(0, above);
         if (above != 0)
           for (int32_t d = s; d <= n; ++d) DI(d).SpaceAbove = above;
-        extra = SatSub(S.SpacingDescent, SatSub(bottom, S.Y));
+        extra = SatSub(State.SpacingDescent, SatSub(bottom, State.Y));
         if (atLeast) extra = std::max(0, extra);
       }
       break;
@@ -94,8 +94,8 @@ int32_t TKDFormatter::AlignAbsoluteItems(int32_t s, int32_t n, const TParaInfo& 
   const bool exact = IsExact(Para), atLeast = IsAtLeast(Para);
   int32_t top, bottom;
   if (exact || atLeast) {
-    top = S.Y - S.SpacingAscent;
-    bottom = S.Y + S.SpacingDescent;
+    top = State.Y - State.SpacingAscent;
+    bottom = State.Y + State.SpacingDescent;
   } else {
     top = bottom = DI(s).Top;
   }

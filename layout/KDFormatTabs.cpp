@@ -10,15 +10,16 @@ namespace kd {
 
 int32_t TKDFormatter::TabWidthForDecision(int32_t i) {
   FinishTab();
-  const int32_t x = S.X + S.LineLeft;
-  const TKDTabStop t = Style_.FindNextTab(
-      Item(i)->ParaNo, x, R_, Data_.BiDiModeOfPara(Item(i)->ParaNo), S.LeftIndent, S.RightIndent);
+  const int32_t x = State.X + State.LineLeft;
+  const TKDTabStop t =
+      Style_.FindNextTab(Item(i)->ParaNo, x, R_, Data_.BiDiModeOfPara(Item(i)->ParaNo),
+                         State.LeftIndent, State.RightIndent);
   int32_t width = t.TabPos - x;
-  if (S.X + width <= S.LineWidth) {
+  if (State.X + width <= State.LineWidth) {
     if (t.Align == kdtaRight)
       width = 0;
     else if (t.Align == kdtaCenter)
-      width = std::max(0, width - (S.LineWidth + S.LineLeft - t.TabPos));
+      width = std::max(0, width - (State.LineWidth + State.LineLeft - t.TabPos));
   }
   return std::max(0, width);
 }
@@ -26,35 +27,37 @@ int32_t TKDFormatter::TabWidthForDecision(int32_t i) {
 void TKDFormatter::PlaceTab(int32_t i, TKDDrawLineInfo& DrawItem) {
   const TKDTabStop t =
       Style_.FindNextTab(Item(i)->ParaNo, DrawItem.Left, R_, Data_.BiDiModeOfPara(Item(i)->ParaNo),
-                         S.LeftIndent, S.RightIndent);
+                         State.LeftIndent, State.RightIndent);
   int32_t width = t.TabPos - DrawItem.Left;
   if (t.Align == kdtaRight || t.Align == kdtaCenter) {
-    width = t.Align == kdtaRight ? 0 : std::max(0, width - (S.LineWidth + S.LineLeft - t.TabPos));
-    S.PendingTab = S.DrawCount;  // the index this drawing item gets
-    S.PendingTabAlign = t.Align;
-    S.PendingTabPos = t.TabPos;
+    width = t.Align == kdtaRight
+                ? 0
+                : std::max(0, width - (State.LineWidth + State.LineLeft - t.TabPos));
+    State.PendingTab = State.DrawCount;  // the index this drawing item gets
+    State.PendingTabAlign = t.Align;
+    State.PendingTabPos = t.TabPos;
   }
   if (auto* tab = dynamic_cast<TKDTabItemInfo*>(Item(i))) tab->Leader = t.Leader;
   DrawItem.Width = std::max(0, width);
 }
 
 void TKDFormatter::FinishTab() {
-  if (S.PendingTab < 0) return;
-  const int32_t tabIndex = S.PendingTab;
-  S.PendingTab = -1;
-  if (tabIndex >= S.DrawCount) return;
-  const int32_t lineRight = S.LineWidth + S.LineLeft;
-  if (S.PendingTabPos > lineRight) S.PendingTabPos = lineRight;
-  const TKDDrawLineInfo& last = DI(S.DrawCount - 1);
+  if (State.PendingTab < 0) return;
+  const int32_t tabIndex = State.PendingTab;
+  State.PendingTab = -1;
+  if (tabIndex >= State.DrawCount) return;
+  const int32_t lineRight = State.LineWidth + State.LineLeft;
+  if (State.PendingTabPos > lineRight) State.PendingTabPos = lineRight;
+  const TKDDrawLineInfo& last = DI(State.DrawCount - 1);
   TKDDrawLineInfo& tab = DI(tabIndex);
   const int32_t lastRight = last.Left + last.Width;
-  int32_t e = S.PendingTabAlign == kdtaRight
-                  ? S.PendingTabPos - lastRight
-                  : (2 * S.PendingTabPos - (tab.Left + tab.Width) - lastRight) / 2;
+  int32_t e = State.PendingTabAlign == kdtaRight
+                  ? State.PendingTabPos - lastRight
+                  : (2 * State.PendingTabPos - (tab.Left + tab.Width) - lastRight) / 2;
   if (e < 0) e = 0;
   tab.Width += e;
-  for (int32_t d = tabIndex + 1; d < S.DrawCount; ++d) DI(d).Left += e;
-  S.X += e;
+  for (int32_t d = tabIndex + 1; d < State.DrawCount; ++d) DI(d).Left += e;
+  State.X += e;
 }
 
 }  // namespace kd
