@@ -146,13 +146,13 @@ void TCustomKeldoc::SetRTFReadProperties(const TKDRTFReaderProperties* Value) {
 
 void TCustomKeldoc::FormatDocument() {
   if (Designing()) return;
-  data_->DoFormat(false, true, true, Canvas());
+  data_->FormatAll(Canvas());
   if (Options.Contains(kdoFormatInvalidate)) Invalidate();
 }
 
 void TCustomKeldoc::ResizeFormat() {
   if (Designing()) return;
-  data_->DoFormat(true, false, false, Canvas());
+  data_->FormatAfterResize(Canvas());
 }
 
 void TCustomKeldoc::DropFormatting() {

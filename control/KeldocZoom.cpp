@@ -34,7 +34,7 @@ void TCustomKeldoc::SetZoom(int32_t Value) {
     return;
   }
   // As for a resize: the selection is kept in item terms over the pass.
-  data_->DoFormat(true, true, false, Canvas());
+  data_->FormatKeepingView(Canvas());
   if (item >= 0) {
     int32_t d = -1, o = 0;
     data_->ItemToDrawItemPos(item, offset, d, o);

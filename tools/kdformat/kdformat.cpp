@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     canvas = std::make_unique<kd::TQtCanvas>(target);
   data.View.FormatCanvas = canvas.get();
   try {
-    data.DoFormat(false, true, true, nullptr);
+    data.FormatAll(nullptr);
   } catch (const std::exception& e) {
     return Fail(std::string("formatting failed: ") + e.what());
   }
