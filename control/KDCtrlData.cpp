@@ -3,6 +3,7 @@
 #include "control/KDCtrlData.h"
 
 #include "document/KDItemBase.h"
+#include "platform/KDScopeExit.h"
 #include "render/KDOffscreen.h"
 
 namespace kd {
@@ -47,10 +48,7 @@ void TKDControlData::Clear() {
 void TKDControlData::ClearSelection(bool MakeEvent) {
   if (DocState.Contains(dsDeselecting)) return;
   DocState.Include(dsDeselecting);
-  struct TRestore {
-    TKDDocState& State;
-    ~TRestore() { State.Exclude(dsDeselecting); }
-  } restore{DocState};
+  const TScopeExit restore([this] { DocState.Exclude(dsDeselecting); });
   // The keyboard focus on an item goes with the selection, and its frame and the selection's
   // highlight off the screen (a document being cleared is repainted as a whole).
   const bool hadSelection = AnchorDrawItem != -1 || ActiveDrawItem != -1;

@@ -2,6 +2,7 @@
 // requests, keys and wheel, child controls. The themed border and the palette are in
 // KDScrollPalette.cpp.
 #include "control/KDScroll.h"
+#include "platform/KDScopeExit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,6 @@ int32_t ClampToRange(int32_t pos, int32_t rangeMax, int32_t page) {
   const int64_t hi = int64_t{rangeMax} - page + 1;
   return Saturate(std::max<int64_t>(std::min<int64_t>(pos, hi), 0));
 }
-
-// Clears a flag on every way out.
-struct TFlagGuard {
-  bool& flag;
-  explicit TFlagGuard(bool& f) : flag(f) { flag = true; }
-  ~TFlagGuard() { flag = false; }
-};
 
 }  // namespace
 
@@ -122,7 +116,8 @@ void TKDScroller::HideBar(TScrollBarKind kind) {
 
 void TKDScroller::UpdateScrollRanges(int32_t width, int32_t heightUnits, bool updateHorz) {
   if (updatingRanges_ || !HandleAllocated()) return;
-  TFlagGuard guard(updatingRanges_);
+  updatingRanges_ = true;
+  const TScopeExit clear([this] { updatingRanges_ = false; });
   TKDWindowHost* host = Host();
   if (ComponentState().Contains(csDesigning)) {
     host->SetScrollInfo(sbHorizontal, TScrollInfo{}, true);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/KDItemBreak.h"
+#include "platform/KDScopeExit.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
 
@@ -50,11 +51,8 @@ TCustomKDData::~TCustomKDData() { TCustomKDData::Clear(); }
 
 void TCustomKDData::Clear() {
   // The clearing bit is restored to its previous value, also when freeing an item throws.
-  struct ClearingGuard {
-    TKDDocState& state;
-    bool was;
-    ~ClearingGuard() { state.Set(dsClearing, was); }
-  } guard{DocState, DocState.Contains(dsClearing)};
+  const TScopeExit restore(
+      [this, was = DocState.Contains(dsClearing)] { DocState.Set(dsClearing, was); });
   DocState.Include(dsClearing);
 
   if (!SharesItems()) ClearItems();

@@ -2,6 +2,7 @@
 // bounds, the default message handlers that raise the On* events, the scroll-bar rule, the
 // system settings and the service registries.
 #include "platform/KDControls.h"
+#include "platform/KDScopeExit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,11 +151,7 @@ void TWinControl::RecreateWnd() {
 void TWinControl::PaintWindow(TCanvas& canvas, const TRect& clip) {
   TCanvas* saved = paintCanvas_;
   paintCanvas_ = &canvas;
-  struct Restore {
-    TCanvas*& slot;
-    TCanvas* value;
-    ~Restore() { slot = value; }
-  } restore{paintCanvas_, saved};
+  const TScopeExit restore([this, saved] { paintCanvas_ = saved; });
   WMPaint(canvas, clip);
 }
 
