@@ -21,7 +21,7 @@ void TCustomKeldoc::SaveKDFFile(const std::string& Path, bool SelectionOnly) {
 
 void TCustomKeldoc::LoadKDF(std::istream& Stream, bool Append) {
   TKDFDocumentReader reader(*data_);
-  reader.Read(Stream);
+  reader.Read(Stream, Append);
   if (Append)
     DropFormatting();
   else

@@ -302,7 +302,7 @@ constexpr const char* kFieldNames[] = {"StyleNo", "LineCount", "ParaNo",
                                        "Flags",   "SaveType",  "Tag"};
 
 // Why a header line that ParseKDFHeader refused does not read.
-std::string HeaderProblem(const std::string& Line, TCustomKDData& Data) {
+std::string HeaderProblem(const std::string& Line, const TKDStyle* Names) {
   const char* p = Line.c_str();
   for (int field = 0; field < 6; ++field) {
     const std::string what = "field " + std::to_string(field + 1) + " (" + kFieldNames[field] + ")";
@@ -312,9 +312,9 @@ std::string HeaderProblem(const std::string& Line, TCustomKDData& Data) {
       if (!ReadKDFQuotedText(p, text)) return what + ": the quoted text is not closed";
       if (field == 2) {
         bool known = false;
-        if (const TKDStyle* style = Data.GetStyle())
-          for (int32_t i = 0; i < style->ParaStyles->Count(); ++i)
-            known = known || style->ParaStyles->Items(i)->StyleName == text;
+        if (Names)
+          for (int32_t i = 0; i < Names->ParaStyles->Count(); ++i)
+            known = known || Names->ParaStyles->Items(i)->StyleName == text;
         if (!known) return what + ": no paragraph style is named \"" + text + "\"";
       }
       continue;
@@ -393,7 +393,8 @@ std::string StyleMeasureProblem(const TKDStyle& Style) {
 
 }  // namespace
 
-void TKDFDocumentReader::Read(std::istream& Stream) {
+void TKDFDocumentReader::Read(std::istream& Stream, bool Append) {
+  append_ = Append;
   std::string line;
   if (!ReadKDFLine(Stream, line)) Fail(1, "the document is empty (\"KDF 1 ITEMCOUNT\" expected)");
   line_ = 1;
@@ -528,7 +529,9 @@ void TKDFDocumentReader::ReadRecord(std::istream& Stream, const std::string& Lin
   const int32_t at = line_;
   const char* p = Line.c_str();
   TKDFRecordHeader header;
-  if (!ParseKDFHeader(p, &data_, header)) Fail(at, HeaderProblem(Line, data_));
+  // The sheet the document's items will use: its own block's paragraph styles replace Data's.
+  const TKDStyle* names = !append_ && styles_ && paraStyles_ ? styles_.get() : data_.GetStyle();
+  if (!ParseKDFHeader(p, &data_, header, names)) Fail(at, HeaderProblem(Line, names));
 
   TPendingItem pending;
   if (header.StyleNo >= 0) {
@@ -584,7 +587,7 @@ void TKDFDocumentReader::Commit(bool Append) {
 
 void LoadKDF(TCustomKDData& Data, std::istream& Stream, bool Append) {
   TKDFDocumentReader reader(Data);
-  reader.Read(Stream);
+  reader.Read(Stream, Append);
   if (!Append) Data.Clear();
   reader.Commit(Append);
 }

@@ -71,8 +71,11 @@ class TKDFDocumentReader {
   TKDFDocumentReader& operator=(const TKDFDocumentReader&) = delete;
 
   // Reads the whole stream; raises EKDFDocumentError for the first problem (then nothing read
-  // is kept). Reports kdloLoading progress through Data.DoProgress.
-  void Read(std::istream& Stream);
+  // is kept). Reports kdloLoading progress through Data.DoProgress. Append says how the items
+  // will be committed: unless Append, a style block with paragraph styles replaces Data's, so
+  // the records' quoted paragraph style names are looked up in the block (once it is read);
+  // with Append they are looked up in Data's style sheet.
+  void Read(std::istream& Stream, bool Append = false);
   // Hands the items (and checkpoints) to the document: appended at its end. Unless Append, the
   // style block's parts replace those of Data's style sheet (with Append the block is not
   // used: the items keep their style numbers). The caller clears Data first to replace it.
@@ -99,6 +102,7 @@ class TKDFDocumentReader {
   std::unique_ptr<TPendingItem> pendingCheckpoint_;  // one that marks the next item
   std::unique_ptr<TKDStyle> styles_;
   bool textStyles_ = false, paraStyles_ = false;
+  bool append_ = false;
 };
 
 // Reads a KDF document into Data: replacing its contents (Data.Clear, then Commit) or appended

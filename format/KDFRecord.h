@@ -25,6 +25,7 @@
 namespace kd {
 
 class TCustomKDData;
+class TKDStyle;
 
 // ---------------------------------------------------------------------------
 // Header lines.
@@ -59,11 +60,13 @@ std::string KDFHeaderLine(int32_t StyleNo, int32_t LineCount, std::string_view P
                           std::string_view Tail);
 
 // Reads the six fields at the start of a header line; P is left at the tail. A quoted
-// paragraph style name is looked up in Data's style sheet (an unknown name reads as 0 with
+// paragraph style name is looked up in Names, or in Data's style sheet when Names is null
+// (an unknown name reads as 0 with
 // kdfoConvUnknownStylesToZero, else fails); a quoted tag becomes an owned tag text with
 // kdoTagsArePChars, a number otherwise. Fails on a missing or unreadable field, a negative
 // line count or an unknown SaveType; then P, Header and every tag text are left as they were.
-bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Header);
+bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Header,
+                    const TKDStyle* Names = nullptr);
 
 // ---------------------------------------------------------------------------
 // One record.

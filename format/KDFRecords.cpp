@@ -23,9 +23,9 @@ bool TagsAreTexts(TCustomKDData* Data) {
   return Data && Data->GetOptions().Contains(kdoTagsArePChars);
 }
 
-// The number of the first paragraph style named Name, or -1.
-int32_t ParaStyleNamed(TCustomKDData* Data, const std::string& Name) {
-  const TKDStyle* style = Data ? Data->GetStyle() : nullptr;
+// The number of the first paragraph style of Names (Data's sheet when null) named Name, or -1.
+int32_t ParaStyleNamed(TCustomKDData* Data, const TKDStyle* Names, const std::string& Name) {
+  const TKDStyle* style = Names ? Names : Data ? Data->GetStyle() : nullptr;
   if (!style) return -1;
   for (int32_t i = 0; i < style->ParaStyles->Count(); ++i)
     if (style->ParaStyles->Items(i)->StyleName == Name) return i;
@@ -70,7 +70,8 @@ std::string KDFHeaderLine(int32_t StyleNo, int32_t LineCount, std::string_view P
   return s;
 }
 
-bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Header) {
+bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Header,
+                    const TKDStyle* Names) {
   const char* p = P;
   TKDFRecordHeader h;
   int32_t flags = 0;
@@ -80,7 +81,7 @@ bool ParseKDFHeader(const char*& P, TCustomKDData* Data, TKDFRecordHeader& Heade
   if (*p == '"') {
     std::string name;
     if (!ReadKDFQuotedText(p, name)) return false;
-    h.ParaNo = ParaStyleNamed(Data, name);
+    h.ParaNo = ParaStyleNamed(Data, Names, name);
     if (h.ParaNo < 0) {
       if (!Data || !Data->GetKDFOptions().Contains(kdfoConvUnknownStylesToZero)) return false;
       h.ParaNo = 0;
