@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   static const bool trace = qEnvironmentVariableIsSet("KD_FUZZ_TRACE");
   for (int step = 0; step < 60 && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();
-    const QPointF p(in.Range(-20, vp->width() + 20), in.Range(-20, vp->height() + 20));
+    // The bytes are taken in a fixed order (the order of function arguments is the compiler's),
+    // so an input means the same events in the fuzzing build and in the replay.
+    const int32_t x = in.Range(-20, vp->width() + 20);
+    const QPointF p(x, in.Range(-20, vp->height() + 20));
     const QPointF global = vp->mapToGlobal(p);
     const Qt::KeyboardModifiers mods = Modifiers(in.Byte());
     if (trace)
@@ -121,19 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
         QApplication::sendEvent(vp, &r);
         break;
       }
-      case 7:
-        host->resize(in.Range(1, 500), in.Range(1, 500));
+      case 7: {
+        const int32_t w = in.Range(1, 500);
+        host->resize(w, in.Range(1, 500));
         break;
+      }
       case 8:
         if (in.Bool())
           vp->setFocus();
         else
           vp->clearFocus();
         break;
-      case 9:
-        viewer.AppendTextRun(in.Text(20), in.Range(-1, 6), in.Range(-1, 2));
+      case 9: {
+        const std::string text = in.Text(20);
+        const int32_t styleNo = in.Range(-1, 6);
+        viewer.AppendTextRun(text, styleNo, in.Range(-1, 2));
         viewer.FormatDocument();
         break;
+      }
       case 10:
         hoverAction = in.Range(0, 2);
         break;

@@ -253,27 +253,33 @@ bool TCustomKDFormattedData::ExtendByWords(int32_t X, int32_t Y) {
   }
 
   const int32_t ad = si->AnchorDrawItem;
+  // The pressed word's offsets are of the pressed drawing item, which the anchor is put back on
+  // with them: something during the drag (a right click outside the selection) may have moved it.
+  const auto anchorAt = [this, ad](int32_t Offset) {
+    AnchorDrawItem = ad;
+    AnchorOffset = Offset;
+  };
   const bool beforeWord = D < ad || (D == ad && O < si->AnchorWordStart);
   const bool afterWord = D > ad || (D == ad && O > si->AnchorWordEnd);
   bool snap = true;
   if (si->AnchorState == wssInWord) {
     if (beforeWord) {
       si->AnchorState = wssOutOfWord;
-      AnchorOffset = si->AnchorWordEnd;
+      anchorAt(si->AnchorWordEnd);
     } else if (afterWord) {
       si->AnchorState = wssOutOfWord;
-      AnchorOffset = si->AnchorWordStart;
+      anchorAt(si->AnchorWordStart);
     } else {
       snap = false;  // inside the pressed word: from the exact press position
     }
   } else if (si->AnchorState == wssOutOfWord) {
     if (D == ad && si->AnchorWordStart <= O && O <= si->AnchorWordEnd) {
-      AnchorOffset = si->AnchorOffset;
+      anchorAt(si->AnchorOffset);
       si->AnchorState = wssFree;
       snap = false;
     } else {
       // Keep the whole pressed word when the pointer went over to its other side in one move.
-      AnchorOffset = beforeWord ? si->AnchorWordEnd : si->AnchorWordStart;
+      anchorAt(beforeWord ? si->AnchorWordEnd : si->AnchorWordStart);
     }
   }
 

@@ -228,6 +228,24 @@ TEST_F(SelectionFixture, RightClickKeepsTheSelectionInsideAndCollapsesItOutside)
   EXPECT_EQ(Bounds(), "0:1-0:11");
 }
 
+TEST_F(SelectionFixture, ARightClickDuringAWordDragKeepsTheAnchorOnThePressedWord) {
+  viewer.AppendTextRun("alpha beta gamma", 0, 0);
+  viewer.AppendTextRun("delta", 0, 0);  // shorter than the end of "gamma" (offset 17)
+  viewer.FormatDocument();
+  style.SelectionMode = kdsmWord;
+  Press(At(14), 8);  // inside "gamma"
+  // A right click on the second line, outside the selection, moves the anchor there.
+  Window(viewer).WMMouseDown(mbRight, {ssLeft, ssRight}, At(2), 21);
+  Window(viewer).WMMouseUp(mbRight, {ssLeft}, At(2), 21);
+  // The left button goes up above and left of the window: the end snaps before the pressed word,
+  // so the anchor is that word's end, on the pressed word's own item.
+  Release(-20, -20);
+  const int32_t a = Data().AnchorDrawItem;
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(Data().DrawItems[a]->ItemNo, 0);
+  EXPECT_EQ(Bounds(), "0:1-0:17");
+}
+
 TEST_F(SelectionFixture, TheDraggedEndIsClampedToTheClientArea) {
   for (int i = 0; i < 30; ++i) viewer.AppendTextRun("line " + std::to_string(i), 0, 0);
   viewer.FormatDocument();
