@@ -51,6 +51,54 @@ uint8_t DirectionClass(char32_t c) {
   }
 }
 
+// Where a run of the given width lands: placed by the text alignment from logical (x, y), the
+// clip applied and the background filled as the options ask. Painter is null when there are no
+// pixels; Left and Baseline are device coordinates.
+struct TRunPlace {
+  QPainter* Painter = nullptr;
+  int Left = 0, Baseline = 0;
+};
+
+TRunPlace PlaceRun(TQtCanvas::TImpl& d, uint32_t textAlign, const TBrush& brush, qt::TQtFont& font,
+                   int32_t x, int32_t y, int32_t total, const TRect* clip, uint32_t options) {
+  if ((textAlign & TA_CENTER) == TA_CENTER)
+    x -= total / 2;
+  else if ((textAlign & TA_CENTER) == TA_RIGHT)
+    x -= total;
+  int32_t top = y;
+  if ((textAlign & TA_BASELINE) == TA_BASELINE)
+    top = y - font.Ascent();
+  else if ((textAlign & TA_BASELINE) == 8)  // bottom
+    top = y - font.CellHeight();
+
+  TRunPlace place;
+  place.Painter = d.Begin();
+  QPainter* p = place.Painter;
+  if (!p) return place;
+  const int dx = x + d.origin.X, dy = top + d.origin.Y;
+  place.Left = dx;
+  place.Baseline = dy + font.Ascent();
+  if (clip && (options & ETO_CLIPPED)) {
+    p->setClipRegion(d.ClipRegion().intersected(d.Device(*clip)));
+    d.clipDirty = true;
+  }
+  if (clip && (options & ETO_OPAQUE)) {
+    if (brush.Color != clNone) p->fillRect(d.Device(*clip), ToQColor(brush.Color));
+  } else if (brush.Style != bsClear && brush.Color != clNone) {
+    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush.Color));
+  }
+  return place;
+}
+
+// The underline and strike-out of a run drawn at device (left, baseline).
+void DrawLines(QPainter& p, const qt::TQtFont& font, int left, int baseline, int32_t total,
+               const QColor& color) {
+  if (font.Underline)
+    p.fillRect(QRect(left, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
+  if (font.StrikeOut)
+    p.fillRect(QRect(left, baseline + font.StrikeTop, total, font.StrikeSize), color);
+}
+
 // A one-line layout of the characters through Qt's shaper, and per character its visual
 // left and right edge in that layout.
 struct TShaped {
@@ -315,29 +363,10 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     }
   }
 
-  if ((textAlign_ & TA_CENTER) == TA_CENTER)
-    x -= total / 2;
-  else if ((textAlign_ & TA_CENTER) == TA_RIGHT)
-    x -= total;
-  int32_t top = y;
-  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
-    top = y - font.Ascent();
-  else if ((textAlign_ & TA_BASELINE) == 8)  // bottom
-    top = y - font.CellHeight();
-
-  QPainter* p = d_->Begin();
+  const TRunPlace place = PlaceRun(*d_, textAlign_, brush_, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
   if (!p) return;
-  const int dx = x + d_->origin.X, dy = top + d_->origin.Y;
-  const int baseline = dy + font.Ascent();
-  if (clip && (options & ETO_CLIPPED)) {
-    p->setClipRegion(d_->ClipRegion().intersected(d_->Device(*clip)));
-    d_->clipDirty = true;
-  }
-  if (clip && (options & ETO_OPAQUE)) {
-    if (brush_.Color != clNone) p->fillRect(d_->Device(*clip), ToQColor(brush_.Color));
-  } else if (brush_.Style != bsClear && brush_.Color != clNone) {
-    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush_.Color));
-  }
+  const int dx = place.Left, baseline = place.Baseline;
 
   if (font_.Color() != clNone && !chars.empty()) {
     const QColor color = ToQColor(font_.Color());
@@ -373,10 +402,7 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       run.setPositions(positions);
       p->drawGlyphRun(QPointF(0, 0), run);
     }
-    if (font.Underline)
-      p->fillRect(QRect(dx, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
-    if (font.StrikeOut)
-      p->fillRect(QRect(dx, baseline + font.StrikeTop, total, font.StrikeSize), color);
+    DrawLines(*p, font, dx, baseline, total, color);
   }
   d_->Done();
 }
@@ -386,29 +412,10 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
   qt::TQtFont& font = CurrentFont(*d_, font_);
   const qt::TShapedRun& run = Shaped(*d_, font, s, textAlign_ & TA_RTLREADING, charExtra_);
   const int32_t total = run.Width();
-  if ((textAlign_ & TA_CENTER) == TA_CENTER)
-    x -= total / 2;
-  else if ((textAlign_ & TA_CENTER) == TA_RIGHT)
-    x -= total;
-  int32_t top = y;
-  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
-    top = y - font.Ascent();
-  else if ((textAlign_ & TA_BASELINE) == 8)  // bottom
-    top = y - font.CellHeight();
-
-  QPainter* p = d_->Begin();
+  const TRunPlace place = PlaceRun(*d_, textAlign_, brush_, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
   if (!p) return;
-  const int dx = x + d_->origin.X, dy = top + d_->origin.Y;
-  const int baseline = dy + font.Ascent();
-  if (clip && (options & ETO_CLIPPED)) {
-    p->setClipRegion(d_->ClipRegion().intersected(d_->Device(*clip)));
-    d_->clipDirty = true;
-  }
-  if (clip && (options & ETO_OPAQUE)) {
-    if (brush_.Color != clNone) p->fillRect(d_->Device(*clip), ToQColor(brush_.Color));
-  } else if (brush_.Style != bsClear && brush_.Color != clNone) {
-    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush_.Color));
-  }
+  const int dx = place.Left, baseline = place.Baseline;
   if (font_.Color() != clNone && !run.Glyphs.empty()) {
     const QColor color = ToQColor(font_.Color());
     p->setPen(color);
@@ -433,10 +440,7 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
       p->drawGlyphRun(QPointF(0, 0), glyphRun);
       from = to;
     }
-    if (font.Underline)
-      p->fillRect(QRect(dx, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
-    if (font.StrikeOut)
-      p->fillRect(QRect(dx, baseline + font.StrikeTop, total, font.StrikeSize), color);
+    DrawLines(*p, font, dx, baseline, total, color);
   }
   d_->Done();
 }

@@ -10,6 +10,7 @@
 #include "control/Keldoc.h"
 #include "document/KDItemPicture.h"
 #include "style/KDStyle.h"
+#include "tests/control/ViewerFixture.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
 #include "tests/support/WindowInput.h"
@@ -17,23 +18,7 @@
 namespace kd {
 namespace {
 
-struct ZoomFixture : ::testing::Test {
-  TKDSystemSettings savedSettings = SystemSettings();
-  TScopedFixedBitmapCanvases fixedBitmaps;
-  TKDStyle style{nullptr};
-  TKeldoc viewer{nullptr};
-  std::unique_ptr<TFakeWindowHost> host;
-
-  void SetUp() override {
-    viewer.SetName("Keldoc1");
-    viewer.SetStyle(&style);
-    host = std::make_unique<TFakeWindowHost>(viewer, TSize{300, 200});
-  }
-  void TearDown() override {
-    host.reset();
-    SystemSettings() = savedSettings;
-  }
-  TKeldocKDData& Data() { return viewer.KDData(); }
+struct ZoomFixture : ViewerFixture {
   // Every drawing item as "item:offset+length@left,top wxh", one per line.
   std::string Layout() {
     std::ostringstream out;
