@@ -232,15 +232,7 @@ bool LoadViewerDescription(const std::string& Text, TKeldoc& Viewer, TKDStyle& S
   }
   const TKDViewSettings& v = data.View;
   Viewer.SetStyle(&Style);
-  Viewer.LeftMargin = v.LeftMargin;
-  Viewer.RightMargin = v.RightMargin;
-  Viewer.TopMargin = v.TopMargin;
-  Viewer.BottomMargin = v.BottomMargin;
-  Viewer.MinTextWidth = v.MinTextWidth;
-  Viewer.MaxTextWidth = v.MaxTextWidth;
-  Viewer.WordWrap = v.WordWrap;
-  Viewer.MaxLength = v.MaxLength;
-  Viewer.SetBiDiMode(v.BiDiMode);
+  ApplyViewSettings(Viewer, v);
   Client = TSize{std::clamp(v.ClientWidth, 0, 2000), std::clamp(v.ClientHeight, 0, 2000)};
   return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/Keldoc.h"
 #include "document/KDItemPicture.h"
 #include "document/KDItemTab.h"
 #include "layout/CKDFData.h"
@@ -523,6 +524,18 @@ void ReadDescription(const std::string& FileName, const std::string& Text,
     pos = end + 1;
   }
   reader.EndOfText();
+}
+
+void ApplyViewSettings(TKeldoc& Viewer, const TKDViewSettings& View) {
+  Viewer.LeftMargin = View.LeftMargin;
+  Viewer.RightMargin = View.RightMargin;
+  Viewer.TopMargin = View.TopMargin;
+  Viewer.BottomMargin = View.BottomMargin;
+  Viewer.MinTextWidth = View.MinTextWidth;
+  Viewer.MaxTextWidth = View.MaxTextWidth;
+  Viewer.WordWrap = View.WordWrap;
+  Viewer.MaxLength = View.MaxLength;
+  Viewer.SetBiDiMode(View.BiDiMode);
 }
 
 }  // namespace kd

@@ -10,6 +10,8 @@ namespace kd {
 
 class TCustomKDFormattedData;
 class TKDStyle;
+class TKeldoc;
+struct TKDViewSettings;
 
 // A mistake in a description, with its place (1-based line and column).
 class EDescriptionError : public std::runtime_error {
@@ -25,6 +27,10 @@ class EDescriptionError : public std::runtime_error {
 // EDescriptionError for the first mistake.
 void ReadDescription(const std::string& FileName, const std::string& Text,
                      TCustomKDFormattedData& Data, TKDStyle& Style);
+
+// Gives a viewer the settings a description read into a document's view record (margins, text
+// widths, wrapping, line length, reading order).
+void ApplyViewSettings(TKeldoc& Viewer, const TKDViewSettings& View);
 
 // The formatting result as JSON: DocumentWidth, TextWidth, DocumentHeight, the drawing items
 // (with the text they show) and the hypertext areas.

@@ -45,20 +45,8 @@ bool ReadFile(const std::string& Path, std::string& Bytes, std::string& Error) {
   return true;
 }
 
-// Moves the settings a description stored in a formatted document's own view record to the
-// viewer, and its background.
-void TakeSettings(kd::TKeldoc& viewer, const kd::TKDViewSettings& v) {
-  viewer.LeftMargin = v.LeftMargin;
-  viewer.RightMargin = v.RightMargin;
-  viewer.TopMargin = v.TopMargin;
-  viewer.BottomMargin = v.BottomMargin;
-  viewer.MinTextWidth = v.MinTextWidth;
-  viewer.MaxTextWidth = v.MaxTextWidth;
-  viewer.WordWrap = v.WordWrap;
-  viewer.MaxLength = v.MaxLength;
-  viewer.SetBiDiMode(v.BiDiMode);
-}
-
+// Moves a description's background to the viewer (its settings go through
+// ApplyViewSettings).
 void TakeBackground(kd::TKeldoc& viewer, const kd::TKDViewData& background) {
   viewer.Color = background.Color;
   viewer.SetBackgroundBitmap(background.Background.Image.get());
@@ -90,7 +78,7 @@ void DocumentDefaults(kd::TKeldoc& Viewer) {
   kd::TKDViewSettings v;
   v.LeftMargin = v.RightMargin = 12;
   v.TopMargin = v.BottomMargin = 10;
-  TakeSettings(Viewer, v);
+  kd::ApplyViewSettings(Viewer, v);
   Viewer.Color = kd::clNone;
   Viewer.SetBackgroundBitmap(nullptr);
   Viewer.SetBackgroundStyle(kd::bsNoBitmap);
@@ -198,7 +186,7 @@ bool LoadDocument(kd::TKeldoc& Viewer, kd::TKDStyle& Style, const std::string& P
       kd::TKeldocKDData& data = Viewer.KDData();
       kd::TKDViewData background;
       ReadDescriptionInto(Path, bytes, data, Style, background);
-      TakeSettings(Viewer, data.View);
+      kd::ApplyViewSettings(Viewer, data.View);
       TakeBackground(Viewer, background);
       break;
     }
