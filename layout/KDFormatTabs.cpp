@@ -28,14 +28,18 @@ void TKDFormatter::PlaceTab(int32_t i, TKDDrawLineInfo& DrawItem) {
   const TKDTabStop t =
       Style_.FindNextTab(Item(i)->ParaNo, DrawItem.Left, R_, Data_.BiDiModeOfPara(Item(i)->ParaNo),
                          State.LeftIndent, State.RightIndent);
-  int32_t width = t.TabPos - DrawItem.Left;
+  // A stop past the end of the line is taken at the end: a right or centre stop always (its
+  // text is aligned inside the line), any stop on a wrapped line. A tab that begins a wrapped
+  // line would otherwise reach out of the document, and alignment would carry it further.
+  const int32_t lineRight = SatAdd(State.LineWidth, State.LineLeft);
+  const bool clip = t.Align != kdtaLeft || Wraps(*Para_);
+  const int32_t stop = clip ? std::min(t.TabPos, lineRight) : t.TabPos;
+  int32_t width = SatSub(stop, DrawItem.Left);
   if (t.Align == kdtaRight || t.Align == kdtaCenter) {
-    width = t.Align == kdtaRight
-                ? 0
-                : std::max(0, width - (State.LineWidth + State.LineLeft - t.TabPos));
+    width = t.Align == kdtaRight ? 0 : std::max(0, SatSub(width, SatSub(lineRight, stop)));
     State.PendingTab = State.DrawCount;  // the index this drawing item gets
     State.PendingTabAlign = t.Align;
-    State.PendingTabPos = t.TabPos;
+    State.PendingTabPos = stop;
   }
   if (auto* tab = dynamic_cast<TKDTabItemInfo*>(Item(i))) tab->Leader = t.Leader;
   DrawItem.Width = std::max(0, width);

@@ -73,6 +73,44 @@ TEST_F(FormatTabsTest, TabThatDoesNotFitStartsANewLine) {
   EXPECT_EQ(D(1).Top, 18);
 }
 
+// "ab" fills the line so far that the tab's stop (at 100) lies past the end of the 60-pixel
+// line: the tab begins the next line, and there it reaches only to the line's end, whatever the
+// stop's and the paragraph's alignment (unclipped, a centre stop's tab was 140 wide, and right
+// alignment moved the line left of the margin).
+TEST_F(FormatTabsTest, TabBeginningALineEndsAtTheLineEnd) {
+  struct TCase {
+    TKDTabAlign Stop;
+    TKDAlignment Para;
+  };
+  const TCase cases[] = {{kdtaLeft, kdaLeft},    {kdtaLeft, kdaRight},    {kdtaCenter, kdaLeft},
+                         {kdtaCenter, kdaRight}, {kdtaCenter, kdaCenter}, {kdtaRight, kdaRight}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stop " << int(c.Stop) << ", paragraph " << int(c.Para));
+    data.Clear();
+    data.View.ClientWidth = 10 + 60;
+    Para(2).Tabs->Clear();
+    Para(2).Tabs->Add(100, c.Stop);
+    Para(2).Alignment = c.Para;
+    TabLine("cd");
+    Format();
+    ASSERT_EQ(Count(), 3);
+    EXPECT_TRUE(D(1).BeginsLine);
+    for (int32_t d = 0; d < Count(); ++d) {
+      EXPECT_GE(D(d).Left, 5) << "drawing item " << d;
+      EXPECT_LE(D(d).Left + D(d).Width, 65) << "drawing item " << d;
+    }
+  }
+  // A left stop: the whole line, and the text after it on the next one.
+  data.Clear();
+  Para(2).Tabs->Clear();
+  Para(2).Tabs->Add(100, kdtaLeft);
+  Para(2).Alignment = kdaLeft;
+  TabLine("cd");
+  Format();
+  EXPECT_EQ(D(1).Width, 60);
+  EXPECT_TRUE(D(2).BeginsLine);
+}
+
 class FormatBiDiTest : public FormatFixture {
  protected:
   // Lefts of the drawing items in list (logical) order.
