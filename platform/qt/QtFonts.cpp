@@ -186,6 +186,18 @@ int32_t EmFor(const QFont& base, int32_t height) {
   return std::clamp(static_cast<int32_t>(std::lround(height * 200.0 / cell)), 1, 4096);
 }
 
+// How far a font may be stretched (percent of its natural width). Qt rasterises glyphs of up
+// to 64 pixels one by one with FreeType into its glyph cache (larger ones it fills as
+// outlines); FreeType's rasteriser overflows for glyphs about 1150 pixels wide and more (less
+// for busy CJK glyphs; "render glyph failed err=62", after which Qt reads a null glyph). Such
+// fonts keep their stretched em within 1024 pixels, which every installed face draws, italic
+// or not. Larger fonts take Qt's widest stretch.
+int32_t MaxStretch(int32_t em) {
+  constexpr int32_t kLargestCachedGlyph = 64, kWidestCachedEm = 1024, kQtMaxStretch = 4000;
+  if (em > kLargestCachedGlyph) return kQtMaxStretch;
+  return std::min(kQtMaxStretch, kWidestCachedEm * 100 / std::max(1, em));
+}
+
 }  // namespace
 
 TQtFont::TQtFont(const TFont& f) {
@@ -202,7 +214,8 @@ TQtFont::TQtFont(const TFont& f) {
                                 ? Scale(TableI16(os2_, 2))
                                 : QFontMetrics(font_).averageCharWidth();
     if (natural > 0) {
-      stretch_ = std::clamp(static_cast<int32_t>(std::lround(100.0 * r.Width / natural)), 1, 4000);
+      stretch_ = static_cast<int32_t>(
+          std::clamp(std::lround(100.0 * r.Width / natural), 1L, long{MaxStretch(em_)}));
       font_.setStretch(stretch_);
       raw_ = QRawFont::fromFont(font_);
     }
