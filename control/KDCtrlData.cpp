@@ -103,8 +103,9 @@ void ForEachFocusFrame(TKDControlData& Data, F f) {
   for (int32_t d = item->FirstDrawItemNo; d >= 0 && d < data->DrawItems.Count(); ++d) {
     const TKDDrawLineInfo& di = *data->DrawItems[d];
     if (di.ItemNo != itemNo) break;
-    const int32_t left = di.Left - hOffs - 1, top = di.Top - vOffs - 1;
-    f(Rect(left, top, left + di.Width + 2, top + di.Height + 2));
+    const int32_t left = Sat32(int64_t{di.Left} - hOffs - 1),
+                  top = Sat32(int64_t{di.Top} - vOffs - 1);
+    f(Rect(left, top, Sat32(int64_t{left} + di.Width + 2), Sat32(int64_t{top} + di.Height + 2)));
   }
 }
 }  // namespace

@@ -285,12 +285,14 @@ void TKDControlData::MoveTabFocus(bool Backward, TControl* FromControl) {
 }
 
 void TKDControlData::ShowRectangle(int32_t X, int32_t Y, int32_t W, int32_t H) {
-  const int32_t hOffs = GetHorzOffset(), cw = GetClientWidth();
-  if (hOffs > X || hOffs + cw < X + W) ScrollToHorz(X - cw / 4);
-  const int32_t v = GetVertOffset(), ch = GetClientHeight(), u = VertScrollUnit();
-  if (v + ch - 2 * u < Y + H && Y < v + u) return;  // the rectangle spans the view already
-  if (v + ch < Y + H)
-    ScrollToVert(Y + H - ch + u, true);
+  // In 64 bits: a drawing item's position and size may each lie anywhere in 32 bits.
+  const int64_t hOffs = GetHorzOffset(), cw = GetClientWidth();
+  if (hOffs > X || hOffs + cw < int64_t{X} + W) ScrollToHorz(Sat32(X - cw / 4));
+  const int64_t v = GetVertOffset(), ch = GetClientHeight(), u = VertScrollUnit();
+  const int64_t bottom = int64_t{Y} + H;
+  if (v + ch - 2 * u < bottom && Y < v + u) return;  // the rectangle spans the view already
+  if (v + ch < bottom)
+    ScrollToVert(Sat32(bottom - ch + u), true);
   else if (Y < v)
     ScrollToVert(Y, true);
 }

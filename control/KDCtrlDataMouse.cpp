@@ -10,22 +10,28 @@ namespace kd {
 
 namespace {
 
-// Areas are in document coordinates; the pointer in client ones.
+// Areas are in document coordinates; the pointer in client ones. Areas, offsets and the pointer
+// may each lie anywhere in 32 bits: the tests are made in 64 bits.
 bool AreaHoldsHalfOpen(const TKDJumpInfo& a, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs) {
-  const int32_t l = a.Left - HOffs, t = a.Top - VOffs;
+  const int64_t l = int64_t{a.Left} - HOffs, t = int64_t{a.Top} - VOffs;
   return X >= l && X < l + a.Width && Y >= t && Y < t + a.Height;
 }
 
 bool AreaHoldsClosed(const TKDJumpInfo& a, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs) {
-  const int32_t l = a.Left - HOffs, t = a.Top - VOffs;
+  const int64_t l = int64_t{a.Left} - HOffs, t = int64_t{a.Top} - VOffs;
   return X >= l && X <= l + a.Width && Y >= t && Y <= t + a.Height;
+}
+
+// The position of a client point relative to a drawing item, for the item's pointer handlers.
+TPoint InDrawItem(const TKDDrawLineInfo& di, int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs) {
+  return {Sat32(int64_t{X} + HOffs - di.Left), Sat32(int64_t{Y} + VOffs - di.Top)};
 }
 
 }  // namespace
 
 int32_t TKDControlData::JumpIdAt(int32_t X, int32_t Y) const {
   const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
-  const auto [first, last] = JumpAreaIndex().RangeAt(Y + vOffs, true);
+  const auto [first, last] = JumpAreaIndex().RangeAt(SatAdd(Y, vOffs), true);
   for (int32_t k = first; k < last; ++k) {
     const TKDJumpInfo& a = *JumpList[k];
     if (AreaHoldsClosed(a, X, Y, hOffs, vOffs)) {
@@ -49,8 +55,9 @@ void TKDControlData::RepaintJumpArea(int32_t JumpIndex) {
     const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
     for (const int32_t k : JumpAreaIndex().AreasOfJump(JumpIndex)) {
       const TKDJumpInfo* a = JumpList[k];
-      const int32_t l = a->Left - hOffs - 5, t = a->Top - vOffs - 5;
-      control->InvalidateRect(Rect(l, t, l + a->Width + 10, t + a->Height + 10));
+      const int32_t l = Sat32(int64_t{a->Left} - hOffs - 5), t = Sat32(int64_t{a->Top} - vOffs - 5);
+      control->InvalidateRect(
+          Rect(l, t, Sat32(int64_t{l} + a->Width + 10), Sat32(int64_t{t} + a->Height + 10)));
     }
   }
   if (TKDWindowHost* host = control->Host()) host->UpdateNow();
@@ -73,7 +80,7 @@ void TKDControlData::ClearHover() {
 void TKDControlData::HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int32_t HOffs,
                                     int32_t VOffs, bool& OverJump) {
   OverJump = false;
-  const auto [first, last] = JumpAreaIndex().RangeAt(Y + VOffs, false);
+  const auto [first, last] = JumpAreaIndex().RangeAt(SatAdd(Y, VOffs), false);
   for (int32_t k = first; k < last; ++k) {
     const TKDJumpInfo* a = JumpList[k];
     if (!AreaHoldsHalfOpen(*a, X, Y, HOffs, VOffs)) continue;
@@ -120,7 +127,8 @@ void TKDControlData::HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int
     const TKDDrawLineInfo& di = *data->DrawItems[area.DrawItemIndex];
     const int32_t itemNo = di.ItemNo;
     TCustomKDItemInfo* item = data->ItemAt(itemNo);
-    item->HandleMouseMove(Shift, X + HOffs - di.Left, Y + VOffs - di.Top, itemNo, data);
+    const TPoint at = InDrawItem(di, X, Y, HOffs, VOffs);
+    item->HandleMouseMove(Shift, at.X, at.Y, itemNo, data);
     if (!data->DocState.Contains(dsJumpHovered) &&
         item->QueryStyledFlag(kdbxHoverRepaint, data->GetStyle())) {
       data->DocState.Include(dsJumpHovered);
@@ -139,8 +147,8 @@ bool TKDControlData::ItemMouseMove(TShiftState Shift, int32_t X, int32_t Y, int3
   }
   const TKDDrawLineInfo& di = *DrawItems[LastHitDrawItem];
   const int32_t itemNo = di.ItemNo;
-  return ItemAt(itemNo)->HandleMouseMove(Shift, X + HOffs - di.Left, Y + VOffs - di.Top, itemNo,
-                                         this);
+  const TPoint at = InDrawItem(di, X, Y, HOffs, VOffs);
+  return ItemAt(itemNo)->HandleMouseMove(Shift, at.X, at.Y, itemNo, this);
 }
 
 void TKDControlData::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
@@ -155,7 +163,7 @@ void TKDControlData::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
   const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
   if (style->LineSelectCursor != -1 && !DocState.Contains(dsSelecting) &&
-      GetBiDiMode() != kdbdRightToLeft && X + hOffs < GetLeftMargin() &&
+      GetBiDiMode() != kdbdRightToLeft && int64_t{X} + hOffs < GetLeftMargin() &&
       GetOptions().Contains(kdoAllowSelection)) {
     SetControlCursor(style->LineSelectCursor);
     return;
@@ -200,14 +208,14 @@ void TKDControlData::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
   }
   if (d >= 0 && d < DrawItems.Count()) {
     const TKDDrawLineInfo& di = *DrawItems[d];
-    ItemAt(itemNo)->HandleMouseDown(Button, Shift, X + hOffs - di.Left, Y + vOffs - di.Top, itemNo,
-                                    this);
+    const TPoint at = InDrawItem(di, X, Y, hOffs, vOffs);
+    ItemAt(itemNo)->HandleMouseDown(Button, Shift, at.X, at.Y, itemNo, this);
   }
   DoKDMouseDown(Button, Shift, itemNo, X, Y);
   if (Button != mbLeft) return;
 
   PressedJump = -1;
-  const auto [first, last] = JumpAreaIndex().RangeAt(Y + vOffs, true);
+  const auto [first, last] = JumpAreaIndex().RangeAt(SatAdd(Y, vOffs), true);
   for (int32_t k = first; k < last; ++k)
     if (AreaHoldsClosed(*JumpList[k], X, Y, hOffs, vOffs)) {
       PressedJump = JumpList[k]->JumpIndex;
@@ -235,7 +243,8 @@ void TKDControlData::PointerRelease(TMouseButton Button, TShiftState Shift, int3
   if (itemNo >= 0) {
     const TKDDrawLineInfo& di = *DrawItems[d];
     TCustomKDItemInfo* item = ItemAt(itemNo);
-    item->HandleMouseUp(Button, Shift, X + hOffs - di.Left, Y + vOffs - di.Top, itemNo, this);
+    const TPoint at = InDrawItem(di, X, Y, hOffs, vOffs);
+    item->HandleMouseUp(Button, Shift, at.X, at.Y, itemNo, this);
     if (!hadSelection && (Button == mbLeft || Button == mbRight) &&
         item->QueryStyledFlag(kdbxFocusable, GetStyle()) && TabNavigation != kdtnNone) {
       SetFocusedItem(itemNo, this);

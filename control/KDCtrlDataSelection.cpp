@@ -20,7 +20,7 @@ void TKDControlData::SelectionPress(TShiftState Shift, int32_t X, int32_t Y) {
   DocState.Exclude(dsLineSelecting);
   HasSelection(true);  // an empty old selection is no anchor for Shift
   int32_t d = -1, o = -1;
-  FindCaretPos(X + hOffs, Y + vOffs, false, d, o);
+  FindCaretPos(SatAdd(X, hOffs), SatAdd(Y, vOffs), false, d, o);
   ActiveDrawItem = d;
   ActiveOffset = o;
   if (Shift.Contains(ssShift) && AnchorDrawItem < 0 &&
@@ -48,12 +48,12 @@ void TKDControlData::SelectionPress(TShiftState Shift, int32_t X, int32_t Y) {
   DocState.Include(dsSelecting);
   SelectingInfo.reset();
   if (style != nullptr && style->LineSelectCursor != -1 && GetBiDiMode() != kdbdRightToLeft &&
-      X + hOffs < GetLeftMargin() && !Shift.Contains(ssShift)) {
+      int64_t{X} + hOffs < GetLeftMargin() && !Shift.Contains(ssShift)) {
     DocState.Include(dsLineSelecting);
     ExpandToLines(true);
   } else if (style != nullptr && style->SelectionMode == kdsmParagraph) {
     StartSelectingInfo(wssParagraph);
-    if (Shift.Contains(ssShift)) ExtendByWords(X + hOffs, Y + vOffs);
+    if (Shift.Contains(ssShift)) ExtendByWords(SatAdd(X, hOffs), SatAdd(Y, vOffs));
   } else if (style != nullptr && style->SelectionMode == kdsmWord) {
     StartSelectingInfo(IsInsideWord(AnchorDrawItem, AnchorOffset) ? wssInWord : wssFree);
   }
@@ -68,7 +68,7 @@ void TKDControlData::ClampPointer(int32_t& X, int32_t& Y) const {
 
 bool TKDControlData::SelectionDrag(int32_t X, int32_t Y) {
   ClampPointer(X, Y);
-  const int32_t x = X + GetHorzOffset(), y = Y + GetVertOffset();
+  const int32_t x = SatAdd(X, GetHorzOffset()), y = SatAdd(Y, GetVertOffset());
   bool changed = false;
   if (DocState.Contains(dsLineSelecting)) {
     changed = ExtendByLines(x, y);
@@ -85,9 +85,9 @@ void TKDControlData::SelectionRelease(int32_t X, int32_t Y) {
   ClampPointer(X, Y);
   const int32_t hOffs = GetHorzOffset(), vOffs = GetVertOffset();
   if (DocState.Contains(dsLineSelecting)) {
-    if (ExtendByLines(X + hOffs, Y + vOffs)) ExpandToLines(false);
+    if (ExtendByLines(SatAdd(X, hOffs), SatAdd(Y, vOffs))) ExpandToLines(false);
   } else {
-    ExtendByWords(X + hOffs, Y + vOffs);
+    ExtendByWords(SatAdd(X, hOffs), SatAdd(Y, vOffs));
   }
   DocState.Exclude(dsSelecting).Exclude(dsLineSelecting);
   SelectingInfo.reset();
@@ -100,7 +100,7 @@ void TKDControlData::RightClickDeselect(int32_t X, int32_t Y) {
   int32_t s = -1, e = -1, so = 0, eo = 0;
   GetSelectionEnds(true, s, e, so, eo);
   int32_t d = -1, o = -1;
-  FindCaretPos(X + GetHorzOffset(), Y + GetVertOffset(), false, d, o);
+  FindCaretPos(SatAdd(X, GetHorzOffset()), SatAdd(Y, GetVertOffset()), false, d, o);
   if (d < 0) return;
   const bool before = d < s || (d == s && o < so);
   const bool after = d > e || (d == e && o > eo);

@@ -27,13 +27,16 @@ void Frame3D(TCanvas& Canvas, int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, in
   const TColor oldColor = Canvas.Brush().Color;
   Canvas.Brush().Style = bsSolid;
   Canvas.Brush().Color = Dark;
-  Canvas.FillRect(Rect(X0, Y0, X1, Y0 + Width));  // top
-  const bool low = Y1 - Y0 < Width;
-  Canvas.FillRect(Rect(X0, Y0, X0 + Width, low ? Y0 + Width : Y1 + 1 - Width));  // left
+  // The corners come from drawing items and scroll offsets: they saturate rather than wrap.
+  const int32_t x1 = SatAdd(X1, 1), y1 = SatAdd(Y1, 1);
+  Canvas.FillRect(Rect(X0, Y0, X1, SatAdd(Y0, Width)));  // top
+  const bool low = int64_t{Y1} - Y0 < Width;
+  Canvas.FillRect(
+      Rect(X0, Y0, SatAdd(X0, Width), low ? SatAdd(Y0, Width) : SatSub(y1, Width)));  // left
   if (!low) {
     Canvas.Brush().Color = Light;
-    Canvas.FillRect(Rect(X1 + 1 - Width, Y0, X1 + 1, Y1 + 1 - Width));  // right
-    Canvas.FillRect(Rect(X0, Y1 + 1 - Width, X1 + 1, Y1 + 1));          // bottom
+    Canvas.FillRect(Rect(SatSub(x1, Width), Y0, x1, SatSub(y1, Width)));  // right
+    Canvas.FillRect(Rect(X0, SatSub(y1, Width), x1, y1));                 // bottom
   }
   Canvas.Brush().Style = oldStyle;
   Canvas.Brush().Color = oldColor;
@@ -44,7 +47,7 @@ void Frame3D(TCanvas& Canvas, int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, in
 void DrawBreakLine(TCanvas& Canvas, uint8_t LineStyle, TColor Color, int32_t L, int32_t R,
                    int32_t Y, int32_t W, int32_t PenWidth, int32_t FrameWidth, TColor Dark,
                    TColor Light) {
-  const int32_t t = Y - W / 2;
+  const int32_t t = SatSub(Y, W / 2);
   Canvas.Pen().Color = Color;
   Canvas.Pen().Style = psInsideFrame;
   Canvas.Brush().Style = bsClear;
@@ -54,10 +57,10 @@ void DrawBreakLine(TCanvas& Canvas, uint8_t LineStyle, TColor Color, int32_t L, 
       break;
     case kdbsRectangle:
       Canvas.Pen().Width = PenWidth;
-      Canvas.Rectangle(L, t, R, t + W);
+      Canvas.Rectangle(L, t, R, SatAdd(t, W));
       break;
     case kdbs3D:
-      Frame3D(Canvas, L, t, R - 1, t + W - 1, FrameWidth, Dark, Light);
+      Frame3D(Canvas, L, t, SatSub(R, 1), Sat32(int64_t{t} + W - 1), FrameWidth, Dark, Light);
       break;
     case kdbsDotted:
     case kdbsDashed:
@@ -122,16 +125,17 @@ TColor TKDBreakItemInfo::LineColor(const TKDStyle* Style) const {
 void TKDBreakItemInfo::PaintAcross(int32_t Left, int32_t Right, int32_t Top, TCanvas& Canvas,
                                    TKDPaintStates State, TKDStyle* Style, const TRect&,
                                    TKDDrawLineInfo*, int32_t ExtraX, int32_t ExtraY) {
-  const int32_t l = Left + kMargin - ExtraX, r = Right - ExtraX - kMargin;
-  const int32_t y = Top + kMargin - ExtraY;
-  const int32_t w = Thickness, t = y - w / 2;
+  const int32_t l = Sat32(int64_t{Left} + kMargin - ExtraX),
+                r = Sat32(int64_t{Right} - ExtraX - kMargin);
+  const int32_t y = Sat32(int64_t{Top} + kMargin - ExtraY);
+  const int32_t w = Thickness, t = SatSub(y, w / 2);
   DrawBreakLine(Canvas, LineStyle, LineColor(Style), l, r, y, w, 1, 1, clBtnShadow, clBtnFace);
 
   if (Style && State.Contains(kdpsSelected)) {
     const TColor c = State.Contains(kdpsFocused) ? Style->SelColor : Style->InactiveSelColor;
     if (c != clNone) {
       Canvas.Pen().Color = c;
-      Canvas.Rectangle(l, t - 1, r, t + w + 1);
+      Canvas.Rectangle(l, SatSub(t, 1), r, Sat32(int64_t{t} + w + 1));
     }
   }
 }
@@ -140,7 +144,7 @@ void TKDBreakItemInfo::RenderForPrinter(TCanvas& Canvas, int32_t X, int32_t Y, i
                                         bool, const TKDResolution& R, TControl*, TKDDrawLineInfo*,
                                         int32_t, TKDColorMode ColorMode, TCustomKDData* Data) {
   const int32_t mx = ScaleX(kMargin, R);
-  const int32_t l = X + mx, r = X2 - mx, y = Y + ScaleY(kMargin, R);
+  const int32_t l = SatAdd(X, mx), r = SatSub(X2, mx), y = SatAdd(Y, ScaleY(kMargin, R));
   const int32_t w = ScaleY(Thickness, R);
   const int32_t pen = std::max(1, ScaleX(1, R));
   const int32_t frame =

@@ -184,8 +184,12 @@ bool TKDGraphicItemInfo::QueryStyledFlag(uint8_t Prop, TKDStyle* Style) const {
 void TKDGraphicItemInfo::PaintAt(int32_t X, int32_t Y, TCanvas& Canvas, TKDPaintStates State,
                                  TKDStyle* Style, TKDDrawLineInfo*) {
   if (!Graphic) return;
+  // Sizes and spacing come from records and streams: positions saturate rather than wrap.
   const int32_t w = PictureWidth(Style), h = PictureHeight(Style), s = Spacing;
-  const int32_t x = X + s, y = Y + s;
+  const int32_t x = SatAdd(X, s), y = SatAdd(Y, s);
+  // The far corner of the box (spacing on both sides of the picture).
+  const int32_t right = Sat32(int64_t{X} + w + 2 * int64_t{s}),
+                bottom = Sat32(int64_t{Y} + h + 2 * int64_t{s});
   const bool sized = DisplayWidth != 0 || DisplayHeight != 0;
 
   if (auto* copy = dynamic_cast<TBitmap*>(PaletteCopy.get())) {
@@ -212,7 +216,7 @@ void TKDGraphicItemInfo::PaintAt(int32_t X, int32_t Y, TCanvas& Canvas, TKDPaint
       Canvas.Pen().Color = c;
       Canvas.Pen().Style = psSolid;
       Canvas.Pen().Width = 1;
-      Canvas.Rectangle(x - s, y - s, x + w + s, y + h + s);
+      Canvas.Rectangle(X, Y, right, bottom);
     }
   }
   if (Style && State.Contains(kdpsCurrent) && Style->CurrentItemColor != clNone) {
@@ -220,7 +224,7 @@ void TKDGraphicItemInfo::PaintAt(int32_t X, int32_t Y, TCanvas& Canvas, TKDPaint
     Canvas.Pen().Color = Style->CurrentItemColor;
     Canvas.Pen().Style = psSolid;
     Canvas.Brush().Style = bsClear;
-    Canvas.Rectangle(x - s - 1, y - s - 1, x + w + s + 1, y + h + s + 1);
+    Canvas.Rectangle(SatSub(X, 1), SatSub(Y, 1), SatAdd(right, 1), SatAdd(bottom, 1));
   }
 }
 

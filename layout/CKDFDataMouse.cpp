@@ -16,14 +16,17 @@ namespace kd {
 
 namespace {
 
-bool BoxHolds(const TKDDrawLineInfo& d, int32_t X, int32_t Y) {
-  return X >= d.Left && X < d.Left + d.Width && Y >= d.Top - d.SpaceAbove && Y < d.Top + d.Height;
+// Drawing items, scroll offsets and pointer positions may each lie anywhere in 32 bits (sizes
+// and margins set by code saturate in layout): comparisons with their sums are made in 64 bits.
+bool BoxHolds(const TKDDrawLineInfo& d, int64_t X, int64_t Y) {
+  return X >= d.Left && X < int64_t{d.Left} + d.Width && Y >= int64_t{d.Top} - d.SpaceAbove &&
+         Y < int64_t{d.Top} + d.Height;
 }
 
 // The last drawing item in 1 .. count - 1 whose Top - SpaceAbove is at or above Y, found by
 // bisection (1 when none is).
 int32_t LastRowStartAtOrAbove(const TKDDrawLines& items, int32_t Y) {
-  const auto top = [&items](int32_t i) { return items[i]->Top - items[i]->SpaceAbove; };
+  const auto top = [&items](int32_t i) { return SatSub(items[i]->Top, items[i]->SpaceAbove); };
   int32_t lo = 1, hi = items.Count() - 1;
   while (hi - lo > 1) {
     const int32_t mid = lo + (hi - lo) / 2;
@@ -48,15 +51,15 @@ int32_t TCustomKDFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
   if (n == 1) return -1;
   int32_t lo = LastRowStartAtOrAbove(DrawItems, Y);
   // Back to the first drawing item of that row: earlier items reaching below its top.
-  const int32_t rowTop = DrawItems[lo]->Top - DrawItems[lo]->SpaceAbove;
-  while (lo > 0 && DrawItems[lo - 1]->Top + DrawItems[lo - 1]->Height > rowTop) --lo;
+  const int32_t rowTop = SatSub(DrawItems[lo]->Top, DrawItems[lo]->SpaceAbove);
+  while (lo > 0 && SatAdd(DrawItems[lo - 1]->Top, DrawItems[lo - 1]->Height) > rowTop) --lo;
   for (int32_t d = lo; d < n; ++d) {
     const TKDDrawLineInfo& di = *DrawItems[d];
     if (d > lo && di.BeginsLine) {
       // Lines do not rise: once a whole line starts below the point, no later box holds it.
       int32_t e = d;
       while (e < n && (e == d || !DrawItems[e]->BeginsLine) &&
-             DrawItems[e]->Top - DrawItems[e]->SpaceAbove > Y)
+             SatSub(DrawItems[e]->Top, DrawItems[e]->SpaceAbove) > Y)
         ++e;
       if (e == n || (e > d && DrawItems[e]->BeginsLine)) return -1;
     }
@@ -66,11 +69,11 @@ int32_t TCustomKDFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
 }
 
 void TCustomKDFormattedData::UpdateLastHit(int32_t X, int32_t Y, int32_t HOffs, int32_t VOffs) {
-  const int32_t x = X + HOffs, y = Y + VOffs;
+  const int32_t x = SatAdd(X, HOffs), y = SatAdd(Y, VOffs);
   if (LastHitDrawItem >= 0 && LastHitDrawItem < DrawItems.Count()) {
     const TKDDrawLineInfo& d = *DrawItems[LastHitDrawItem];
-    const int32_t top = d.Top - d.SpaceAbove;
-    if (x >= d.Left && x < d.Left + d.Width && y >= top && y < top + d.Height) return;
+    const int64_t top = int64_t{d.Top} - d.SpaceAbove;
+    if (x >= d.Left && x < int64_t{d.Left} + d.Width && y >= top && y < top + d.Height) return;
   }
   LastHitDrawItem = FindDrawItemAt(x, y);
 }
@@ -96,7 +99,7 @@ void TCustomKDFormattedData::DrawItemToItemPos(int32_t DrawItemNo, int32_t Offse
   }
   const TKDDrawLineInfo& di = *DrawItems[DrawItemNo];
   ItemNo = di.ItemNo;
-  ItemOffset = ItemAt(di.ItemNo)->StyleNo >= 0 ? di.Offset + Offset - 1 : Offset;
+  ItemOffset = ItemAt(di.ItemNo)->StyleNo >= 0 ? Sat32(int64_t{di.Offset} + Offset - 1) : Offset;
 }
 
 void TCustomKDFormattedData::ItemToDrawItemPos(int32_t ItemNo, int32_t ItemOffset,
@@ -114,7 +117,8 @@ void TCustomKDFormattedData::ItemToDrawItemPos(int32_t ItemNo, int32_t ItemOffse
            ItemOffset > DrawItems[d]->Offset + DrawItems[d]->Length)
       ++d;
     const TKDDrawLineInfo& di = *DrawItems[d];
-    Offset = std::clamp(ItemOffset - di.Offset + 1, 1, di.Length + 1);
+    Offset = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{ItemOffset} - di.Offset + 1, 1, int64_t{di.Length} + 1));
   } else {
     Offset = std::clamp(ItemOffset, 0, 1);
   }
@@ -135,7 +139,7 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
   TCanvas* canvas = data.GetFormattingCanvas();
   const TCustomKDItemInfo& item = *data.ItemAt(di.ItemNo);
   const bool rtl = data.BiDiModeOfItem(di.ItemNo) == kdbdRightToLeft;
-  const int32_t dx = X - di.Left;
+  const int64_t dx = int64_t{X} - di.Left;
   std::string text = data.DrawItems.GetDrawItemText(d, data.ItemList);
 
   // pos[k]: the x offset of the boundary after k bytes; -1 where no caret may stand.
@@ -168,17 +172,19 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
   } else {
     // Nothing to measure on: spread the width evenly over the bytes.
     for (int32_t k = 0; k <= len; ++k)
-      if (clusters::IsBoundary(text, k)) pos[static_cast<size_t>(k)] = di.Width * k / len;
+      if (clusters::IsBoundary(text, k))
+        pos[static_cast<size_t>(k)] = static_cast<int32_t>(int64_t{di.Width} * k / len);
   }
   if (rtl && !complex)
     for (int32_t& p : pos)
       if (p >= 0) p = di.Width - p;
 
-  int32_t best = 0, bestDist = -1;
+  int32_t best = 0;
+  int64_t bestDist = -1;
   for (int32_t k = 0; k <= len; ++k) {
     const int32_t p = pos[static_cast<size_t>(k)];
     if (p < 0) continue;
-    const int32_t dist = std::abs(dx - p);
+    const int64_t dist = std::abs(dx - p);
     bool take = bestDist < 0 || dist < bestDist;
     // On equal distance the later boundary wins when the point is at or past it (reading
     // direction); glyph placement takes only a strictly nearer one.
@@ -200,10 +206,12 @@ void TCustomKDFormattedData::FindCaretPos(int32_t X, int32_t Y, bool Strict, int
   Offset = -1;
   const int32_t n = DrawItems.Count();
   if (n == 0) return;
-  const auto rowTop = [this](int32_t i) { return DrawItems[i]->Top - DrawItems[i]->SpaceAbove; };
+  const auto rowTop = [this](int32_t i) {
+    return SatSub(DrawItems[i]->Top, DrawItems[i]->SpaceAbove);
+  };
 
   int32_t d = 0;
-  if (n > 1 && Y >= DrawItems[0]->Top + DrawItems[0]->Height)
+  if (n > 1 && Y >= SatAdd(DrawItems[0]->Top, DrawItems[0]->Height))
     d = LastRowStartAtOrAbove(DrawItems, Y);
   int32_t first = 0, last = 0;
   GetLineRange(d, first, last);
@@ -233,8 +241,8 @@ void TCustomKDFormattedData::FindCaretPos(int32_t X, int32_t Y, bool Strict, int
   for (size_t k = 0; k < order.size(); ++k) {
     const TKDDrawLineInfo& di = *DrawItems[order[k]];
     if (Strict) {
-      if (X >= di.Left && X < di.Left + di.Width && Y >= di.Top - di.SpaceAbove &&
-          Y <= di.Top + di.Height)
+      if (X >= di.Left && X < int64_t{di.Left} + di.Width && Y >= int64_t{di.Top} - di.SpaceAbove &&
+          Y <= int64_t{di.Top} + di.Height)
         cand = order[k];
     } else if (k == 0 || X >= di.Left) {
       // The visually first item takes everything to its left, each item what lies from its
@@ -248,7 +256,7 @@ void TCustomKDFormattedData::FindCaretPos(int32_t X, int32_t Y, bool Strict, int
   DrawItemNo = cand;
   if (ItemAt(di.ItemNo)->StyleNo < 0) {
     const bool rtl = BiDiModeOfItem(di.ItemNo) == kdbdRightToLeft;
-    const bool leftHalf = X <= di.Left + di.Width / 2;
+    const bool leftHalf = X <= int64_t{di.Left} + di.Width / 2;
     Offset = (leftHalf != rtl) ? 0 : 1;
   } else {
     Offset = TextCaretOffset(*this, cand, X);

@@ -50,7 +50,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
         anchorItem = DrawItems[d]->ItemNo;
         const int32_t first = anchorItem < CountItems() ? ItemAt(anchorItem)->FirstDrawItemNo : -1;
         if (first >= 0 && first < n) d = first;
-        anchorDelta = vOffs - DrawItems[d]->Top;
+        anchorDelta = SatSub(vOffs, DrawItems[d]->Top);
       }
     }
 
@@ -157,7 +157,7 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
         int32_t y = 0;
         if (anchorItem >= 0) {
           const int32_t d = FindFirstDrawItemOfItem(anchorItem);
-          if (d >= 0) y = DrawItems[d]->Top + anchorDelta;
+          if (d >= 0) y = SatAdd(DrawItems[d]->Top, anchorDelta);
         }
         ScrollToVert(y, true);
       }
@@ -219,8 +219,8 @@ void TCustomKDFormattedData::UpdateJumpPositions() {
     if (area->DrawItemIndex < 0 || area->DrawItemIndex >= data->DrawItems.Count()) continue;
     const TKDDrawLineInfo& d = *data->DrawItems[area->DrawItemIndex];
     const TPoint origin = data->DataOrigin();
-    area->Left = d.Left + origin.X;
-    area->Top = d.Top + origin.Y - valign;
+    area->Left = SatAdd(d.Left, origin.X);
+    area->Top = SatSub(SatAdd(d.Top, origin.Y), valign);
   }
   jumpIndex_.Build(JumpList);
 }
@@ -233,7 +233,7 @@ void TCustomKDFormattedData::MoveEmbeddedObjects() {
     for (const auto& d : DrawItems) {
       if (d->ItemNo < 0 || d->ItemNo >= CountItems()) continue;
       if (auto* item = dynamic_cast<TKDNonTextItemInfo*>(ItemAt(d->ItemNo)))
-        item->PlaceAt(d->Left - hOffs, d->Top - vOffs, true);
+        item->PlaceAt(SatSub(d->Left, hOffs), SatSub(d->Top, vOffs), true);
     }
   } catch (...) {
     SetChildAlignSuspended(false);

@@ -40,7 +40,8 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   auto* rect = dynamic_cast<TKDRectItemInfo*>(item);
   const TParaInfo& para = *Para_;
 
-  const int32_t avail = Data_.TextWidth - SX(para.LeftIndent + para.RightIndent + para.FirstIndent);
+  const int32_t avail = SatSub(
+      Data_.TextWidth, SX(Sat32(int64_t{para.LeftIndent} + para.RightIndent + para.FirstIndent)));
   auto dli = NewDrawItem();
   int32_t offset = 0, descent = 1;
   item->FitDocumentWidth(avail, dli.get(), State.FullFormat, false, offset, descent, &R_, &Data_,

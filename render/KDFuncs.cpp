@@ -196,14 +196,14 @@ LinePattern PatternFor(TKDLineKind kind, int32_t t, int32_t period, int32_t ppi)
   } else {
     switch (kind) {
       case kdlkShortDashes:
-        lp = {t, 2 * t, 0, 0};
+        lp = {t, SatMul(2, t), 0, 0};
         break;
       case kdlkDashes:
-        lp = {2 * t, 3 * t, 0, 0};
+        lp = {SatMul(2, t), SatMul(3, t), 0, 0};
         break;
       case kdlkDashDot:
       case kdlkDashDotDot:
-        lp = {2 * t, 3 * t, t, 2 * t};
+        lp = {SatMul(2, t), SatMul(3, t), t, SatMul(2, t)};
         break;
       default:
         break;
@@ -223,15 +223,18 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
   pen.Color = Color;
   pen.Style = psInsideFrame;
   brush.Style = bsClear;
+  // Positions are stepped in 64 bits: Left and Right may lie anywhere in 32 bits (drawing items
+  // of saturated measures, scroll offsets), and a step past Right must not wrap around.
   const int32_t t = Thickness;
-  const int32_t y0 = Y - t / 2;  // C++ division truncates toward zero
+  const int32_t y0 = SatSub(Y, t / 2);  // C++ division truncates toward zero
+  const int32_t y1 = SatAdd(y0, t);
   // A dash: a filled rectangle in Color with no outline, cut at Right.
-  auto bar = [&](int32_t x, int32_t len) {
-    int32_t x1 = std::min(x + len, Right);
+  auto bar = [&](int64_t x, int64_t len) {
+    const int64_t x1 = std::min<int64_t>(x + len, Right);
     if (x1 <= x || t <= 0) return;
     brush.Style = bsSolid;
     brush.Color = Color;
-    Canvas.FillRect(TRect{x, y0, x1, y0 + t});
+    Canvas.FillRect(TRect{static_cast<int32_t>(x), y0, static_cast<int32_t>(x1), y1});
   };
 
   if (Kind == kdlkSolid) {
@@ -240,13 +243,13 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
       Canvas.MoveTo(Left, Y);
       Canvas.LineTo(Right, Y);
     } else {
-      bar(Left, Right - Left);
+      bar(Left, int64_t{Right} - Left);
     }
     return;
   }
   if (t <= 0) return;  // no band, and steps of 0 would never end
   if (Kind == kdlkDots) {
-    for (int32_t x = Left; x + t < Right; x += 2 * t) {
+    for (int64_t x = Left; x + t < Right; x += 2 * int64_t{t}) {
       if (t > 2) {
         brush.Style = bsSolid;
         brush.Color = Color;
@@ -254,7 +257,7 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
         // The platform's outline-less ellipse leaves out the right column and bottom row of
         // its box, so the box (x, y0)-(x + t + 1, y0 + t + 1) covers t x t pixels there; this
         // platform's canvases fill the whole box, so the box is t x t.
-        Canvas.Ellipse(x, y0, x + t, y0 + t);
+        Canvas.Ellipse(static_cast<int32_t>(x), y0, static_cast<int32_t>(x + t), y1);
         pen.Style = psInsideFrame;
       } else {
         bar(x, t);
@@ -263,7 +266,7 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
     return;
   }
   LinePattern lp = PatternFor(Kind, t, Period, Canvas.Font().PixelsPerInch());
-  int32_t x = Left;
+  int64_t x = Left;
   while (x < Right) {
     bar(x, lp.dash);
     x += lp.dashStep;

@@ -24,10 +24,12 @@ void TFixedCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (BrushFills()) FillDevice(box, brush_.Color);
   if (!PenDraws()) return;
   int32_t w = std::max(1, pen_.Width);
-  FillDevice({box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + w)}, pen_.Color);
-  FillDevice({box.Left, std::max(box.Top, box.Bottom - w), box.Right, box.Bottom}, pen_.Color);
-  FillDevice({box.Left, box.Top, std::min(box.Right, box.Left + w), box.Bottom}, pen_.Color);
-  FillDevice({std::max(box.Left, box.Right - w), box.Top, box.Right, box.Bottom}, pen_.Color);
+  FillDevice({box.Left, box.Top, box.Right, std::min(box.Bottom, SatAdd(box.Top, w))}, pen_.Color);
+  FillDevice({box.Left, std::max(box.Top, SatSub(box.Bottom, w)), box.Right, box.Bottom},
+             pen_.Color);
+  FillDevice({box.Left, box.Top, std::min(box.Right, SatAdd(box.Left, w)), box.Bottom}, pen_.Color);
+  FillDevice({std::max(box.Left, SatSub(box.Right, w)), box.Top, box.Right, box.Bottom},
+             pen_.Color);
 }
 
 void TFixedCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
