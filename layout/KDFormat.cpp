@@ -186,18 +186,31 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
   // a paragraph's first line and not for an item that occupies a line of its own.
   bool noWrap = false;
   int32_t lineWidth = 0, indent = 0;
+  int32_t lineLeft = 0, leftIndent = 0, rightIndent = 0;  // for the tabs of unwrapped lines
   for (int32_t k = 0; k < n; ++k) {
     TCustomKDItemInfo* it = ItemAt(k);
     if (!it->JoinsPrevious() || k == 0) {
       const TParaInfo* para = style->ParaStyles->Items(it->ParaNo);
       noWrap = para->Options.Contains(kdpaoNoWrap) || !wordWrap;
+      leftIndent = sx(para->LeftIndent);
+      rightIndent = sx(para->RightIndent);
       indent = sx(SatAdd(para->LeftIndent, para->RightIndent));
-      if (para->FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine))
+      lineLeft = SatAdd(R.LeftOffset, leftIndent);
+      if (para->FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine)) {
         indent = SatAdd(indent, sx(para->FirstIndent));
+        lineLeft = SatAdd(lineLeft, sx(para->FirstIndent));
+      }
       lineWidth = indent;  // a forced line starts again: lines never add up
     }
     if (noWrap) {
-      if (it->StyleNo >= 0) {
+      if (it->StyleNo == kdskTab) {
+        // A left stop is where the tab reaches, however far (right and centre stops are taken
+        // inside the line, whose width this decides).
+        const int32_t x = SatAdd(lineLeft, SatSub(lineWidth, indent));
+        const TKDTabStop t = style->FindNextTab(it->ParaNo, x, R, BiDiModeOfPara(it->ParaNo),
+                                                leftIndent, rightIndent);
+        if (t.Align == kdtaLeft) lineWidth = SatAdd(lineWidth, std::max(0, SatSub(t.TabPos, x)));
+      } else if (it->StyleNo >= 0) {
         const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
         fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
         lineWidth = SatAdd(lineWidth, Canvas.TextExtent(it->TextOrName).cx);

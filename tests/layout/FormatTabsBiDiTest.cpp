@@ -111,6 +111,20 @@ TEST_F(FormatTabsTest, TabBeginningALineEndsAtTheLineEnd) {
   EXPECT_TRUE(D(2).BeginsLine);
 }
 
+// An unwrapped line is as wide as it needs: the document takes in a left stop past the window
+// and the text after it (the stop at 300, then "cd").
+TEST_F(FormatTabsTest, UnwrappedLineWidensTheDocumentToItsLeftStop) {
+  data.View.ClientWidth = 10 + 60;
+  Para(2).Options.Include(kdpaoNoWrap);
+  Para(2).Tabs->Add(300, kdtaLeft);
+  TabLine("cd");
+  Format();
+  ASSERT_EQ(Count(), 3);
+  EXPECT_EQ(D(1).Width, 300 - 12);
+  EXPECT_EQ(data.DocumentWidth, 300 + 12);
+  EXPECT_EQ(D(2).Left + D(2).Width, 5 + data.DocumentWidth);
+}
+
 class FormatBiDiTest : public FormatFixture {
  protected:
   // Lefts of the drawing items in list (logical) order.
