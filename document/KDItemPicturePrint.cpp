@@ -21,11 +21,12 @@ bool TKDMultiImagePrintInfo::InitSplit(const TKDResolution&) {
 int32_t TKDMultiImagePrintInfo::CutRows(int32_t Y, const TKDResolution& R) const {
   const int32_t minRows = Item->MinHeightOnPage;
   if (minRows <= 0) return -1;
-  const int32_t rows = UnscaleY(Y, R) - 2 * Item->SpacingY();
+  // Spacing and heights come from records: the sums are made in 64 bits.
+  const int64_t rows = int64_t{UnscaleY(Y, R)} - 2 * int64_t{Item->SpacingY()};
   const int32_t whole =
       Parts.Count() == 0 ? Item->PictureHeight(nullptr) : Part(Parts.Count() - 1)->ImageHeight;
   if (rows < minRows || whole - rows < minRows) return -1;
-  return rows;
+  return static_cast<int32_t>(rows);
 }
 
 bool TKDMultiImagePrintInfo::CanSplitAt(int32_t Y, const TKDResolution& R) {
@@ -38,10 +39,10 @@ bool TKDMultiImagePrintInfo::SplitAt(int32_t Y, const TKDResolution& R) {
   if (Parts.Count() == 0) {
     // The first part: the whole picture, which the cut below divides.
     const int32_t minRows = Item->MinHeightOnPage;
-    if (minRows > 0 && UnscaleY(Y, R) >= 2 * s + minRows) {
+    if (minRows > 0 && UnscaleY(Y, R) >= 2 * int64_t{s} + minRows) {
       const int32_t h = Item->PictureHeight(nullptr);
       auto part = std::make_unique<TKDImagePrintPart>(0, h);
-      part->Height = ScaleY(h + 2 * s, R);
+      part->Height = ScaleY(Sat32(h + 2 * int64_t{s}), R);
       Parts.Add(std::move(part));
       madeFirst = true;
     }
@@ -56,9 +57,9 @@ bool TKDMultiImagePrintInfo::SplitAt(int32_t Y, const TKDResolution& R) {
   TKDImagePrintPart* last = Part(Parts.Count() - 1);
   const int32_t rest = last->ImageHeight - rows;
   last->ImageHeight = rows;
-  last->Height = ScaleY(rows + 2 * s, R);
-  auto next = std::make_unique<TKDImagePrintPart>(last->ImageTop + rows, rest);
-  next->Height = ScaleY(rest + 2 * s, R);
+  last->Height = ScaleY(Sat32(rows + 2 * int64_t{s}), R);
+  auto next = std::make_unique<TKDImagePrintPart>(SatAdd(last->ImageTop, rows), rest);
+  next->Height = ScaleY(Sat32(rest + 2 * int64_t{s}), R);
   Parts.Add(std::move(next));
   return true;
 }
@@ -114,9 +115,9 @@ void TKDGraphicItemInfo::RenderForPrinter(TCanvas& Canvas, int32_t X, int32_t Y,
                                           TCustomKDData*) {
   const TGraphic* g = Preview ? GraphicToDraw() : Graphic.get();
   if (!g) return;
-  const int32_t x = X + ScaleX(Spacing, R);
+  const int32_t x = SatAdd(X, ScaleX(Spacing, R));
   const int32_t w = ScaleX(PictureWidth(nullptr), R);
-  int32_t y = Y + ScaleY(Spacing, R);
+  int32_t y = SatAdd(Y, ScaleY(Spacing, R));
   int32_t h = ScaleY(PictureHeight(nullptr), R);
   TRect clip = Bounds(x, y, w, h);
   // A page part shows its rows at the top of its box on this page.
@@ -124,7 +125,7 @@ void TKDGraphicItemInfo::RenderForPrinter(TCanvas& Canvas, int32_t X, int32_t Y,
       multi && Part >= 0 && Part < multi->Parts.Count()) {
     const TKDImagePrintPart* part = multi->Part(Part);
     clip = Bounds(x, y, w, ScaleY(part->ImageHeight, R));
-    y -= ScaleY(part->ImageTop, R);
+    y = SatSub(y, ScaleY(part->ImageTop, R));
   }
   const int32_t state = Canvas.SaveState();
   Canvas.IntersectClipRect(clip);

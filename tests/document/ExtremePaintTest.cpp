@@ -8,6 +8,7 @@
 
 #include "document/KDItem.h"
 #include "document/KDItemBreak.h"
+#include "document/KDItemPrint.h"
 #include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
 
@@ -39,6 +40,25 @@ TEST(ExtremePaint, PictureFramesSaturate) {
   item.PaintAt(INT32_MIN, INT32_MIN, canvas, {kdpsSelected, kdpsFocused, kdpsCurrent}, &style,
                nullptr);
   EXPECT_FALSE(canvas.Log.empty());
+}
+
+TEST(ExtremePaint, PrintedPictureWithExtremeSpacing) {
+  for (int32_t spacing : {INT32_MAX, INT32_MIN + 1}) {
+    SCOPED_TRACE(spacing);
+    TKDGraphicItemInfo item(nullptr);
+    item.Graphic = std::make_unique<TBitmap>(4, 100, pf24bit);
+    item.Spacing = spacing;
+    item.MinHeightOnPage = 30;
+    TKDMultiImagePrintInfo print(&item);
+    const TKDResolution screen;
+    ASSERT_TRUE(print.InitSplit(screen));
+    // No page has room for the spacing above and below a part, or the part leaves too little.
+    EXPECT_FALSE(print.CanSplitAt(INT32_MAX, screen));
+    EXPECT_FALSE(print.CanSplitAt(INT32_MIN, screen));
+    TFixedCanvas canvas;
+    item.RenderForPrinter(canvas, INT32_MAX, INT32_MIN, 0, false, false, screen, nullptr, nullptr,
+                          -1, kdcmAsIs, nullptr);
+  }
 }
 
 TEST(ExtremePaint, BreakLinesSaturate) {
