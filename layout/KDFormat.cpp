@@ -186,7 +186,12 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
   // a paragraph's first line and not for an item that occupies a line of its own.
   bool noWrap = false;
   int32_t lineWidth = 0, indent = 0;
-  int32_t lineLeft = 0, leftIndent = 0, rightIndent = 0;  // for the tabs of unwrapped lines
+  // The tabs of unwrapped lines: a left stop is reached at once. A right or centre stop
+  // (PendingStop) aligns its text inside the line, whose width this decides, so it counts only
+  // when another tab follows on the line: that one starts where the aligned text ends.
+  int32_t lineLeft = 0, leftIndent = 0, rightIndent = 0;
+  int32_t pendingStop = INT32_MIN, afterStop = 0;
+  TKDTabAlign pendingAlign = kdtaLeft;
   for (int32_t k = 0; k < n; ++k) {
     TCustomKDItemInfo* it = ItemAt(k);
     if (!it->JoinsPrevious() || k == 0) {
@@ -201,21 +206,41 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
         lineLeft = SatAdd(lineLeft, sx(para->FirstIndent));
       }
       lineWidth = indent;  // a forced line starts again: lines never add up
+      pendingStop = INT32_MIN;
     }
     if (noWrap) {
       if (it->StyleNo == kdskTab) {
-        // A left stop is where the tab reaches, however far (right and centre stops are taken
-        // inside the line, whose width this decides).
-        const int32_t x = SatAdd(lineLeft, SatSub(lineWidth, indent));
+        int32_t x = SatAdd(lineLeft, SatSub(lineWidth, indent));
+        if (pendingStop != INT32_MIN) {
+          const int32_t end = pendingAlign == kdtaRight
+                                  ? pendingStop
+                                  : SatAdd(pendingStop, afterStop - afterStop / 2);
+          if (end > x) {
+            lineWidth = SatAdd(lineWidth, SatSub(end, x));
+            x = end;
+          }
+          pendingStop = INT32_MIN;
+        }
         const TKDTabStop t = style->FindNextTab(it->ParaNo, x, R, BiDiModeOfPara(it->ParaNo),
                                                 leftIndent, rightIndent);
-        if (t.Align == kdtaLeft) lineWidth = SatAdd(lineWidth, std::max(0, SatSub(t.TabPos, x)));
-      } else if (it->StyleNo >= 0) {
-        const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
-        fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
-        lineWidth = SatAdd(lineWidth, Canvas.TextExtent(it->TextOrName).cx);
+        if (t.Align == kdtaLeft) {
+          lineWidth = SatAdd(lineWidth, std::max(0, SatSub(t.TabPos, x)));
+        } else {
+          pendingStop = t.TabPos;
+          pendingAlign = t.Align;
+          afterStop = 0;
+        }
       } else {
-        lineWidth = SatAdd(lineWidth, it->MinimalWidth(RP, &Canvas, this));
+        int32_t w;
+        if (it->StyleNo >= 0) {
+          const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
+          fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
+          w = Canvas.TextExtent(it->TextOrName).cx;
+        } else {
+          w = it->MinimalWidth(RP, &Canvas, this);
+        }
+        lineWidth = SatAdd(lineWidth, w);
+        afterStop = SatAdd(afterStop, w);
       }
       result = std::max(result, lineWidth);
     } else {

@@ -125,6 +125,25 @@ TEST_F(FormatTabsTest, UnwrappedLineWidensTheDocumentToItsLeftStop) {
   EXPECT_EQ(D(2).Left + D(2).Width, 5 + data.DocumentWidth);
 }
 
+// A right stop at 50 ends "cdefgh" at 5 + 50; the left stop after it is the one at 60, past
+// the 60 pixels of the window: the document takes in "x" after it.
+TEST_F(FormatTabsTest, UnwrappedLineCountsARightStopBeforeTheNextTab) {
+  data.View.ClientWidth = 10 + 60;
+  Para(2).Options.Include(kdpaoNoWrap);
+  Para(2).Tabs->Add(50, kdtaRight);
+  Para(2).Tabs->Add(60, kdtaLeft);
+  TabLine("cdefgh");
+  auto tab = std::make_unique<TKDTabItemInfo>(nullptr);
+  tab->ParaNo = -1;
+  data.AppendItem("", std::move(tab));
+  Joined("x");
+  Format();
+  ASSERT_EQ(Count(), 5);
+  EXPECT_EQ(D(2).Left + D(2).Width, 55);
+  EXPECT_EQ(D(4).Left, 65);
+  EXPECT_EQ(D(4).Left + D(4).Width, 5 + data.DocumentWidth);
+}
+
 class FormatBiDiTest : public FormatFixture {
  protected:
   // Lefts of the drawing items in list (logical) order.
