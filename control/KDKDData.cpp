@@ -97,6 +97,7 @@ int32_t TKeldocKDData::GetTopMargin() const { return Viewer->TopMargin; }
 int32_t TKeldocKDData::GetBottomMargin() const { return Viewer->BottomMargin; }
 int32_t TKeldocKDData::GetMinTextWidth() const { return Viewer->MinTextWidth; }
 int32_t TKeldocKDData::GetMaxTextWidth() const { return Viewer->MaxTextWidth; }
+bool TKeldocKDData::PaintsVisibleOnly() const { return Viewer->PaintVisibleOnly; }
 int32_t TKeldocKDData::GetClientWidth() const { return Viewer->ClientWidth(); }
 int32_t TKeldocKDData::GetClientHeight() const { return Viewer->ClientHeight(); }
 TColor TKeldocKDData::GetColor() const { return Viewer->EffectiveColor(); }

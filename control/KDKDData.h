@@ -62,6 +62,7 @@ class TKeldocKDData : public TKDControlData {
   int32_t GetBottomMargin() const override;
   int32_t GetMinTextWidth() const override;
   int32_t GetMaxTextWidth() const override;
+  bool PaintsVisibleOnly() const override;
   int32_t GetClientWidth() const override;
   int32_t GetClientHeight() const override;
   TColor GetColor() const override;

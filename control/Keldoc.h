@@ -219,6 +219,10 @@ class TCustomKeldoc : public TKDScroller {
   int32_t MinTextWidth = 0, MaxTextWidth = 0;
   int32_t MaxLength = 0;
   bool WordWrap = true;
+  // Painting stops at the first line below the view, whatever the document holds (the same
+  // pixels). False paints on to the end of the paragraph crossing the bottom of the view, and
+  // with MaxTextWidth to the end of the document, raising the drawing events for all of it.
+  bool PaintVisibleOnly = true;
   TTextLayout VAlign = tlTop;
   std::string Delimiters = KDDefaultDelimiters;
   // The cursor over the document where no jump or item asks for another (not the window's).

@@ -242,6 +242,9 @@ class TCustomKDFormattedData : public TCustomKDData {
     bool Focused = false;                       // the viewer has the input focus
     TControl* Control = nullptr;                // the viewer, handed to mark-drawing events
     int32_t ControlWidth = -1;                  // the viewer's width; -1: the client width
+    // Painting stops at the first line below the view (false: after the paragraph crossing the
+    // bottom, and with MaxTextWidth at the end of the document).
+    bool VisibleOnly = true;
   };
   TKDPaintView PaintView;
 
@@ -287,6 +290,8 @@ class TCustomKDFormattedData : public TCustomKDData {
   // Painting reports the rectangle (document coordinates) of every hypertext drawing item it
   // paints; the viewer may keep them.
   virtual void HypertextPainted(int32_t /*ItemNo*/, const TRect& /*Rect*/) {}
+  // Whether painting stops at the first line below the view (TKDPaintView::VisibleOnly).
+  virtual bool PaintsVisibleOnly() const { return PaintView.VisibleOnly; }
 
   // --- end painting
 

@@ -4,8 +4,10 @@
 //
 // Painting never measures layout again: it converts document coordinates to canvas ones and
 // draws. It starts at the paint-start drawing item (two lines above the first visible line, so
-// tall items of earlier lines are covered) and, unless MaxTextWidth is set, stops after the
-// paragraph that crosses the visible bottom.
+// tall items of earlier lines are covered) and stops at the first line below the view (kept
+// when it continues the paragraph crossing the bottom), so a screen costs what it shows. With
+// PaintsVisibleOnly off it stops after the paragraph that crosses the visible bottom, and with
+// MaxTextWidth set runs to the end of the document.
 #include <algorithm>
 #include <cmath>
 
@@ -18,12 +20,50 @@ namespace kd {
 
 namespace {
 
-// Paragraph backgrounds and borders from the paragraph of drawing item first on; lowers last
-// to the first line below the view (only while MaxTextWidth is 0).
+// The top of the line beginning at drawing item i (its highest drawing item, with the space
+// above it) and, in end, the start of the next line.
+int32_t LineTop(const TKDDrawLines& items, int32_t i, int32_t& end) {
+  int32_t top = items[i]->Top - items[i]->SpaceAbove;
+  for (end = i + 1; end < items.Count() && !items[end]->BeginsLine; ++end)
+    top = std::min(top, items[end]->Top - items[end]->SpaceAbove);
+  return top;
+}
+
+// The last drawing item to paint from first on: the end of the first line that begins below
+// the view when it continues a paragraph (as a margin for glyphs reaching up), else the item
+// before that line. Lines only go down, so this walks no further than the view.
+int32_t LastVisibleDrawItem(const TKDPaintContext& pc, int32_t first) {
+  const TKDDrawLines& items = pc.Data.DrawItems;
+  const int32_t count = items.Count();
+  int32_t i = first;
+  while (i > 0 && !items[i]->BeginsLine) --i;
+  while (i < count) {
+    int32_t end = 0;
+    if (LineTop(items, i, end) >= pc.VisibleRect.Bottom)
+      return DrawItemStartsParagraph(pc.Data, i) ? i - 1 : end - 1;
+    i = end;
+  }
+  return count - 1;
+}
+
+// Whether any paragraph may get a background or border (else the walk below draws nothing).
+bool MayPaintParagraphBacks(const TKDPaintContext& pc) {
+  if (pc.Style.OnDrawParaBack) return true;
+  const TParaInfos& paras = *pc.Style.ParaStyles;
+  for (int32_t k = 0; k < paras.Count(); ++k) {
+    const TParaInfo& para = *paras.Items(k);
+    if (para.Border.Style != kdbNone || para.Background.Color != clNone) return true;
+  }
+  return false;
+}
+
+// Paragraph backgrounds and borders from the paragraph of drawing item first on, up to the
+// first paragraph that begins below the view; that lowers last to the item before it. The walk
+// ends there only while MaxTextWidth is 0, unless painting is limited to the view.
 void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
   TCustomKDFormattedData& data = pc.Data;
   const TKDDrawLines& items = data.DrawItems;
-  const bool mayStopEarly = data.GetMaxTextWidth() == 0;
+  const bool mayStopEarly = data.GetMaxTextWidth() == 0 || data.PaintsVisibleOnly();
   const bool hasParaEvent = static_cast<bool>(pc.Style.OnDrawParaBack);
 
   int32_t i = first;
@@ -38,10 +78,8 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
     if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
       // The paragraph's first line begins at its highest drawing item: a tall one after the
       // first may reach up into the view.
-      int32_t lineTop = head.Top - head.SpaceAbove;
-      for (int32_t k = i + 1; k < count && !items[k]->BeginsLine; ++k)
-        lineTop = std::min(lineTop, items[k]->Top - items[k]->SpaceAbove);
-      if (lineTop >= pc.VisibleRect.Bottom) {
+      int32_t lineEnd = 0;
+      if (LineTop(items, i, lineEnd) >= pc.VisibleRect.Bottom) {
         last = std::min(last, i - 1);
         return;
       }
@@ -272,8 +310,17 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
              !(DrawItems[first]->BeginsLine && DrawItems[first]->Top >= pc.VisibleRect.Top))
         ++first;
     }
-    // 3. Paragraph backgrounds and borders (this also finds where painting stops).
-    if (first < count) PaintParagraphBacks(pc, first, last);
+    // 3. Paragraph backgrounds and borders (this also finds where painting stops, unless
+    // painting is limited to the view, which finds it by lines).
+    if (PaintsVisibleOnly()) {
+      if (first < count) {
+        last = LastVisibleDrawItem(pc, first);
+        int32_t paraLast = last;
+        if (MayPaintParagraphBacks(pc)) PaintParagraphBacks(pc, first, paraLast);
+      }
+    } else if (first < count) {
+      PaintParagraphBacks(pc, first, last);
+    }
     // 4. Text backgrounds.
     if (style->OnDrawTextBack) PaintTextBacks(pc, first, last);
     // 5. Soft page breaks exist only in a pagination result, which the screen never has.

@@ -39,8 +39,8 @@ class TTextItemPainter {
       pc_.CurBiDi = paraBiDi;
     }
     hover_ = font_.Jump && pc_.IsHoveredJump(item_);
-    const std::string text =
-        DisplayText(pc_.Data.DrawItems.GetDrawItemText(d_, pc_.Data.ItemList), font_);
+    std::string copy;
+    const std::string& text = Characters(copy);
     const int32_t d = d_, s = pc_.S, so = pc_.SO, e = pc_.E, eo = pc_.EO;
 
     if (s < 0 || d < s || d > e) {
@@ -62,6 +62,17 @@ class TTextItemPainter {
   }
 
  private:
+  // The displayed characters of the drawing item: the item's own text when it shows all of it
+  // as stored (a run of millions of characters is then not copied on every paint), else copy.
+  const std::string& Characters(std::string& copy) const {
+    const std::string& all = pc_.Data.ItemList.Strings(di_.ItemNo);
+    if (di_.Offset == 1 && di_.Length >= static_cast<int32_t>(all.size()) &&
+        !font_.StyleEx.Contains(kdfsAllCaps))
+      return all;
+    copy = DisplayText(pc_.Data.DrawItems.GetDrawItemText(d_, pc_.Data.ItemList), font_);
+    return copy;
+  }
+
   // The selected characters a..b (1-based bytes of text) in the ordinary way.
   void DrawSelectedPart(const std::string& text, int32_t a, int32_t b) {
     const std::string part =

@@ -146,9 +146,11 @@ class PaintTest : public ::testing::Test {
 
 using TS = TKDTextDrawStates;
 
-// Painting starts at the paint-start drawing item above the view and stops after the
-// paragraph that crosses the view's bottom; with MaxTextWidth it runs to the end.
-TEST_F(PaintTest, PaintsFromAboveTheViewToTheEndOfTheParagraphCrossingItsBottom) {
+// Painting starts at the paint-start drawing item above the view. Limited to the view (the
+// default) it stops at the first line below the view, keeping that line when it continues a
+// paragraph, whatever MaxTextWidth says. Without the limit it stops after the paragraph that
+// crosses the view's bottom, and with MaxTextWidth runs to the end.
+TEST_F(PaintTest, PaintsFromAboveTheViewToTheFirstLineBelowIt) {
   RecordTextCalls();
   for (int i = 0; i < 6; ++i) Draw(Text("p" + std::to_string(i)), 0, 20 * i, true, 1, 2);
   const int32_t long6 = Text("aaaa bbbb cccc");
@@ -157,20 +159,36 @@ TEST_F(PaintTest, PaintsFromAboveTheViewToTheEndOfTheParagraphCrossingItsBottom)
   Draw(long6, 0, 160, true, 11, 4);
   Draw(Text("p7"), 0, 180, true, 1, 2);
   Draw(Text("p8"), 0, 200, true, 1, 2);
-  data.VertOffset = 65;  // the view shows document y 65 .. 125
+  data.VertOffset = 65;
 
-  Paint(Rect(0, 0, 300, 60));
-  std::vector<std::string> painted;
-  for (const TextCall& c : calls) painted.push_back(c.s);
-  EXPECT_EQ(painted, (std::vector<std::string>{"p2", "p3", "p4", "p5", "aaaa ", "bbbb ", "cccc"}));
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls[0].top, 40 - 65) << "document y is moved by the scroll offset";
-
-  calls.clear();
-  data.View.MaxTextWidth = 200;
-  Paint(Rect(0, 0, 300, 60));
-  ASSERT_EQ(calls.size(), 9u) << Describe(calls);
-  EXPECT_EQ(calls.back().s, "p8");
+  using Strings = std::vector<std::string>;
+  const Strings all = {"p2", "p3", "p4", "p5", "aaaa ", "bbbb ", "cccc", "p7", "p8"};
+  const struct {
+    bool visibleOnly;
+    int32_t maxTextWidth, viewHeight;
+    Strings painted;
+  } cases[] = {
+      // document y 65 .. 125: "aaaa " crosses the bottom, "bbbb " continues its paragraph
+      {true, 0, 60, {"p2", "p3", "p4", "p5", "aaaa ", "bbbb "}},
+      {true, 200, 60, {"p2", "p3", "p4", "p5", "aaaa ", "bbbb "}},
+      // document y 65 .. 105: the first line below begins a paragraph
+      {true, 200, 40, {"p2", "p3", "p4", "p5"}},
+      {false, 0, 60, {"p2", "p3", "p4", "p5", "aaaa ", "bbbb ", "cccc"}},
+      {false, 0, 40, {"p2", "p3", "p4", "p5"}},
+      {false, 200, 60, all},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    data.PaintView.VisibleOnly = c.visibleOnly;
+    data.View.MaxTextWidth = c.maxTextWidth;
+    Paint(Rect(0, 0, 300, c.viewHeight));
+    Strings painted;
+    for (const TextCall& call : calls) painted.push_back(call.s);
+    EXPECT_EQ(painted, c.painted) << "visible only " << c.visibleOnly << ", MaxTextWidth "
+                                  << c.maxTextWidth << ", height " << c.viewHeight;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].top, 40 - 65) << "document y is moved by the scroll offset";
+  }
 }
 
 // A paragraph whose first drawing item lies below the view may still reach into it: a tall

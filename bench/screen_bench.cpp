@@ -1,0 +1,301 @@
+// Screens of large documents on the user's path: a TKeldoc in its Qt window host, filled with
+// AppendTextRun and formatted with FormatDocument, then painted through the host's paint event
+// (viewport repaint: background, drawing items, the copy of the back buffer), and the key,
+// find and copy paths a reader takes through it. Each figure is printed beside the same
+// screen of a small document (what painting a screen costs when the document holds nothing
+// more) or beside QTextDocument doing the same job in the same run.
+//
+//   screen_bench [--paragraphs N] [--chars N] [--runs K] [--only NAME,...]
+//
+// Views: the benchmark document (bench/KDBenchDocument.h) of N paragraphs (default 1M) with
+// MaxTextWidth set; one paragraph of --chars characters without spaces (default 10 M), wrapped,
+// not wrapped, and not wrapped with a dotted underline. Times are medians of --runs paints;
+// "first" is the first paint after the format. Build in Release for meaningful figures.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/KDBenchDocument.h"
+#include "control/Keldoc.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtControls.h"
+#include "style/KDStyle.h"
+#include "tests/support/WindowInput.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+constexpr int32_t kTextWidth = 282, kMargins = 10, kClientHeight = 315;
+int gRuns = 9;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The viewer and its window host, as a program shows it.
+struct TView {
+  kd::TKDStyle Style{nullptr};
+  std::unique_ptr<kd::TKeldoc> Viewer;
+  std::unique_ptr<kd::qt::TQtWindowHost> Host;
+
+  TView() {
+    Viewer = std::make_unique<kd::TKeldoc>(nullptr);
+    Viewer->SetName("Keldoc1");
+    Viewer->SetBounds(0, 0, kTextWidth + kMargins + 20, kClientHeight);
+    Host = std::make_unique<kd::qt::TQtWindowHost>(*Viewer);
+    const int frame = 2 * Host->frameWidth();
+    Host->resize(kTextWidth + kMargins + 20 + frame, kClientHeight + frame);
+    Host->show();
+    QApplication::processEvents();
+    Viewer->SetStyle(&Style);
+  }
+  ~TView() {
+    Host.reset();
+    Viewer.reset();
+  }
+  void Format() {
+    Viewer->FormatDocument();
+    QApplication::processEvents();
+  }
+  // One paint of the whole client through the host's paint event.
+  double Paint() {
+    const Clock::time_point t0 = Clock::now();
+    Host->viewport()->repaint();
+    return Ms(Clock::now() - t0);
+  }
+  // The first paint and the median of the next ones.
+  std::pair<double, double> Screens() {
+    const double first = Paint();
+    std::vector<double> v;
+    for (int r = 0; r < gRuns; ++r) v.push_back(Paint());
+    return {first, Median(v)};
+  }
+  void ScrollVert(double at) {
+    Viewer->ScrollVertTo(static_cast<int32_t>(at * Viewer->VertRangeMax));
+    QApplication::processEvents();
+  }
+  void ScrollHorz(double at) {
+    kd::Window(*Viewer).WMScroll(kd::sbHorizontal, kd::SB_THUMBPOSITION,
+                                 static_cast<int32_t>(at * Viewer->HorzRangeMax));
+    QApplication::processEvents();
+  }
+  double Key(uint16_t key, kd::TShiftState shift = {}) {
+    const Clock::time_point t0 = Clock::now();
+    kd::Window(*Viewer).WMKeyDown(key, shift);
+    QApplication::processEvents();
+    return Ms(Clock::now() - t0);
+  }
+};
+
+void Row(const char* what, double ms, const char* beside, double besideMs) {
+  std::printf("  %-44s %10.3f ms   %-30s %10.3f ms\n", what, ms, beside, besideMs);
+  std::fflush(stdout);
+}
+
+// The same screen of a 1,000-paragraph benchmark document: the cost of one screen of text.
+double SmallScreen(int32_t maxTextWidth) {
+  TView v;
+  v.Viewer->MaxTextWidth = maxTextWidth;
+  kd::bench::AppendParagraphs(v.Viewer->KDData(), kd::bench::MakeParagraphs(1000));
+  v.Format();
+  return v.Screens().second;
+}
+
+void BigDocument(int32_t n) {
+  std::printf("Benchmark document of %d paragraphs, MaxTextWidth %d:\n", n, kTextWidth);
+  const double small = SmallScreen(kTextWidth);
+  const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
+  TView v;
+  v.Viewer->MaxTextWidth = kTextWidth;
+  kd::bench::AppendParagraphs(v.Viewer->KDData(), paras);
+  v.Format();
+  auto [first, screen] = v.Screens();
+  Row("first screen (first paint)", first, "1,000-paragraph screen", small);
+  Row("first screen (median)", screen, "1,000-paragraph screen", small);
+  v.ScrollVert(0.5);
+  Row("middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+
+  // Keys from the top: Tab through the links, Page Down, End, Home.
+  v.ScrollVert(0);
+  std::vector<double> tab, pgdn;
+  for (int k = 0; k < gRuns; ++k) tab.push_back(v.Key(kd::VK_TAB));
+  for (int k = 0; k < gRuns; ++k) pgdn.push_back(v.Key(kd::VK_NEXT));
+  Row("Tab to the next link (median)", Median(tab), "1,000-paragraph screen", small);
+  Row("Page Down (median)", Median(pgdn), "1,000-paragraph screen", small);
+  Row("End", v.Key(kd::VK_END, {kd::ssCtrl}), "1,000-paragraph screen", small);
+  Row("Home", v.Key(kd::VK_HOME, {kd::ssCtrl}), "1,000-paragraph screen", small);
+
+  // Find: a word of the first screen, then one that is not there (the whole document).
+  std::string all;
+  for (const auto& p : paras) all += p.Text() + '\n';
+  all.pop_back();
+  QTextDocument qt;
+  qt.setPlainText(QString::fromStdString(all));
+  Clock::time_point t0 = Clock::now();
+  v.Viewer->Find("dolor");
+  const double findNear = Ms(Clock::now() - t0);
+  t0 = Clock::now();
+  const bool found = v.Viewer->Find("zzzz");
+  const double findNone = Ms(Clock::now() - t0);
+  t0 = Clock::now();
+  const bool qtFound = !qt.find("zzzz").isNull();
+  const double qtFind = Ms(Clock::now() - t0);
+  Row("Find a near word", findNear, "QTextDocument find, absent", qtFind);
+  Row(found ? "Find an absent word (found?!)" : "Find an absent word", findNone,
+      qtFound ? "QTextDocument (found?!)" : "QTextDocument find, absent", qtFind);
+
+  // Select all and copy, beside QTextDocument's plain text of the same text.
+  std::vector<double> select, copy, qtPlain;
+  qsizetype plainSize = 0;
+  for (int k = 0; k < 3; ++k) {
+    v.Viewer->ClearSelection();
+    t0 = Clock::now();
+    v.Viewer->SelectAll();
+    select.push_back(Ms(Clock::now() - t0));
+    t0 = Clock::now();
+    v.Viewer->CopySelection();
+    copy.push_back(Ms(Clock::now() - t0));
+    t0 = Clock::now();
+    plainSize = qt.toPlainText().size();
+    qtPlain.push_back(Ms(Clock::now() - t0));
+  }
+  Row("SelectAll (median of 3)", Median(select), "QTextDocument toPlainText", Median(qtPlain));
+  Row("CopySelection (median of 3)", Median(copy), "QTextDocument toPlainText", Median(qtPlain));
+  if (plainSize < 1) std::printf("  (QTextDocument gave no text)\n");
+  v.Viewer->ClearSelection();
+
+  // A resize (a narrower client formats again) beside the warm format of the same width.
+  std::vector<double> warm;
+  for (int k = 0; k < 3; ++k) {
+    t0 = Clock::now();
+    v.Viewer->FormatDocument();
+    warm.push_back(Ms(Clock::now() - t0));
+  }
+  t0 = Clock::now();
+  v.Host->resize(v.Host->width() - 40, v.Host->height());
+  QApplication::processEvents();
+  v.Paint();
+  Row("resize narrower + paint", Ms(Clock::now() - t0), "FormatDocument again", Median(warm));
+}
+
+// One paragraph of n characters without a space ("a" to "z" over and over).
+void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
+  std::printf("One paragraph of %d characters without spaces, %s:\n", n, name);
+  TView v;
+  v.Viewer->WordWrap = wrap;
+  int32_t style = 0;
+  if (dotted) {
+    kd::TFontInfo* f = v.Style.TextStyles->Add();
+    f->Style = kd::TFontStyles{kd::fsUnderline};
+    f->UnderlineType = kd::kdutDotted;
+    f->UnderlineColor = kd::clRed;
+    style = v.Style.TextStyles->Count() - 1;
+  }
+  std::string text(static_cast<size_t>(n), 'a');
+  for (int32_t i = 0; i < n; ++i) text[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+  v.Viewer->AppendTextRun(text, style, 0);
+  text.clear();
+  text.shrink_to_fit();
+  Clock::time_point t0 = Clock::now();
+  v.Format();
+  const double format = Ms(Clock::now() - t0);
+
+  // The same text cut to what one screen shows: the cost of the visible characters.
+  TView s;
+  s.Viewer->WordWrap = wrap;
+  if (dotted) {
+    kd::TFontInfo* f = s.Style.TextStyles->Add();
+    f->Style = kd::TFontStyles{kd::fsUnderline};
+    f->UnderlineType = kd::kdutDotted;
+    f->UnderlineColor = kd::clRed;
+  }
+  std::string shortText(wrap ? 2000 : 120, 'a');
+  for (size_t i = 0; i < shortText.size(); ++i) shortText[i] = static_cast<char>('a' + i % 26);
+  s.Viewer->AppendTextRun(shortText, style, 0);
+  s.Format();
+  const double small = s.Screens().second;
+
+  const size_t rss0 = ResidentBytes();
+  auto [first, screen] = v.Screens();
+  const size_t rss1 = ResidentBytes();
+  std::printf("  (format %.0f ms; resident memory %+.1f MB over the paints)\n", format,
+              (static_cast<double>(rss1) - static_cast<double>(rss0)) / 1e6);
+  Row("first screen (first paint)", first, "screen of a short paragraph", small);
+  Row("first screen (median)", screen, "screen of a short paragraph", small);
+  if (wrap) {
+    v.ScrollVert(0.5);
+    Row("middle screen (median)", v.Screens().second, "screen of a short paragraph", small);
+  } else {
+    v.ScrollHorz(0.5);
+    Row("scrolled to the middle (median)", v.Screens().second, "screen of a short paragraph",
+        small);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int32_t paragraphs = 1000000, chars = 10000000;
+  std::set<std::string> only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--paragraphs" && i + 1 < argc) {
+      paragraphs = std::atoi(argv[++i]);
+    } else if (a == "--chars" && i + 1 < argc) {
+      chars = std::atoi(argv[++i]);
+    } else if (a == "--runs" && i + 1 < argc) {
+      gRuns = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--only" && i + 1 < argc) {
+      std::stringstream list(argv[++i]);
+      for (std::string v; std::getline(list, v, ',');) only.insert(v);
+    } else {
+      std::fprintf(stderr,
+                   "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] "
+                   "[--only doc,wrap,nowrap,dotted]\n");
+      return 2;
+    }
+  }
+  if (paragraphs < 1 || chars < 1) {
+    std::fprintf(stderr, "screen_bench: sizes must be positive\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  kd::qt::Install();
+  const auto wanted = [&only](const char* name) { return only.empty() || only.count(name) > 0; };
+  std::printf("screen_bench: %d paints per median\n", gRuns);
+  if (wanted("doc")) BigDocument(paragraphs);
+  if (wanted("wrap")) OneParagraph(chars, "wrapped", true, false);
+  if (wanted("nowrap")) OneParagraph(chars, "WordWrap off", false, false);
+  if (wanted("dotted")) OneParagraph(chars, "WordWrap off, dotted underline", false, true);
+  return 0;
+}
