@@ -248,8 +248,18 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
     return;
   }
   if (t <= 0) return;  // no band, and steps of 0 would never end
+  // Patterns are stepped only over the canvas's clip (a run may be far wider than the view),
+  // starting at a whole number of periods from Left so that the marks land where they do when
+  // stepped from Left.
+  const TRect box = Canvas.ClipBox();
+  const bool clipped = box.Right > box.Left;
+  const auto firstStep = [&](int64_t period) -> int64_t {
+    if (!clipped || int64_t{box.Left} - period <= Left) return Left;
+    return Left + (int64_t{box.Left} - period - Left) / period * period;
+  };
+  const int64_t end = clipped ? std::min(Right, box.Right) : Right;
   if (Kind == kdlkDots) {
-    for (int64_t x = Left; x + t < Right; x += 2 * int64_t{t}) {
+    for (int64_t x = firstStep(2 * int64_t{t}); x + t < Right && x < end; x += 2 * int64_t{t}) {
       if (t > 2) {
         brush.Style = bsSolid;
         brush.Color = Color;
@@ -266,11 +276,11 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
     return;
   }
   LinePattern lp = PatternFor(Kind, t, Period, Canvas.Font().PixelsPerInch());
-  int64_t x = Left;
-  while (x < Right) {
+  const int32_t dots = Kind == kdlkDashDot ? 1 : Kind == kdlkDashDotDot ? 2 : 0;
+  int64_t x = firstStep(int64_t{lp.dashStep} + int64_t{dots} * lp.dotStep);
+  while (x < end) {
     bar(x, lp.dash);
     x += lp.dashStep;
-    int32_t dots = Kind == kdlkDashDot ? 1 : Kind == kdlkDashDotDot ? 2 : 0;
     for (int32_t i = 0; i < dots; ++i) {
       if (x < Right) bar(x, lp.dot);
       x += lp.dotStep;

@@ -6,6 +6,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <numeric>
 
 #include "platform/qt/QtCanvasImpl.h"
@@ -168,8 +170,16 @@ void ShapedOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font, boo
 }
 
 bool IsAscii(const std::string& s, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (static_cast<uint8_t>(s[static_cast<size_t>(i)]) >= 0x80) return false;
+  // Eight bytes at a time: long runs are scanned on every paint.
+  const char* p = s.data();
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < n; ++i)
+    if (static_cast<uint8_t>(p[i]) >= 0x80) return false;
   return true;
 }
 
@@ -214,6 +224,73 @@ int32_t ShapedWidth(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, 
 }
 
 int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
+
+// A run of ASCII characters placed from its left edge, each at the sum of the advances before
+// it: only the characters whose box comes within a margin of the clip become glyphs, and the
+// advances are summed no further than the margin past the clip's right edge. Glyphs further
+// out put no pixel inside the clip, and the background and lines of the whole run cover the
+// clip as those of the part summed do (advances are never negative here), so the pixels are
+// those of the whole run at the cost of what shows.
+void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                         const TBrush& brush, TColor textColor, int32_t charExtra, int32_t x,
+                         int32_t y, const std::string& s, const TRect* clip, uint32_t options) {
+  d.Target();
+  QRect box = d.ClipRegion().boundingRect().intersected(d.Bounds());
+  if (clip && (options & ETO_CLIPPED)) box = box.intersected(d.Device(*clip));
+  // Ink reaches past a glyph's box by much less than a few line heights (italic overhangs,
+  // bearings).
+  const int64_t margin = 4 * static_cast<int64_t>(font.CellHeight()) + 16;
+  const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
+  const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
+  const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
+
+  QList<quint32>& glyphs = d.runGlyphs;
+  QList<QPointF>& positions = d.runPositions;
+  glyphs.clear();
+  positions.clear();
+  std::vector<int32_t>& left = d.runLeft;  // of the characters kept
+  left.clear();
+  std::vector<char32_t> kept;
+  int64_t pen = 0;
+  for (unsigned char c : s) {
+    if (pen >= to) break;
+    const int64_t advance = font.Advance(c) + charExtra;
+    if (pen + advance > from && c >= 0x20 && c != 0x7F) {
+      left.push_back(static_cast<int32_t>(pen));
+      kept.push_back(c);
+    }
+    pen += advance;
+  }
+  const auto total = static_cast<int32_t>(std::min<int64_t>(pen, INT32_MAX / 2));
+  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
+  if (!p) return;
+  if (textColor != clNone && !s.empty()) {
+    const QColor color = ToQColor(textColor);
+    p->setPen(color);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const QPointF at(place.Left + left[i], place.Baseline);
+      if (uint32_t g = font.Glyph(kept[i])) {
+        glyphs.push_back(g);
+        positions.push_back(at);
+      } else {
+        QString one;
+        qt::AppendUtf16(one, kept[i]);
+        p->setFont(font.Font());
+        p->drawText(at, one);
+      }
+    }
+    if (!glyphs.isEmpty()) {
+      QGlyphRun run;
+      run.setRawFont(font.Raw());
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    DrawLines(*p, font, place.Left, place.Baseline, total, color);
+  }
+  d.Done();
+}
 
 }  // namespace
 
@@ -321,11 +398,18 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
                         const std::vector<int32_t>& advances, bool useAdvances, const TRect* clip,
                         uint32_t options) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
+  const bool ascii = IsAscii(s, static_cast<int32_t>(s.size()));
+  if (ascii && !useAdvances && charExtra_ >= 0 && (textAlign_ & TA_CENTER) == 0 &&
+      !(textAlign_ & TA_RTLREADING)) {
+    DrawAsciiRunClipped(*d_, font, textAlign_, brush_, font_.Color(), charExtra_, x, y, s, clip,
+                        options);
+    return;
+  }
   std::vector<qt::TCharSpan>& chars = d_->runChars;
   qt::DecodeUtf8(s, static_cast<int32_t>(s.size()), chars);
   // Shaped text keeps the shaper's positions (advances given per character cannot place joined
   // letters or marks).
-  if (!IsAscii(s, static_cast<int32_t>(s.size())) && qt::NeedsShaping(font, chars)) {
+  if (!ascii && qt::NeedsShaping(font, chars)) {
     DrawShapedRun(x, y, s.substr(0, static_cast<size_t>(WholeBytes(chars))), clip, options);
     return;
   }
