@@ -2,6 +2,7 @@
 #include "document/KDFind.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -77,82 +78,135 @@ bool IsBoundary(const TCustomKDData& doc, const TUnit& u) {
                                                            static_cast<size_t>(u.Bytes)));
 }
 
-}  // namespace
+// The search over one stretch of text at a time: the items between two line starts or
+// non-text items, which no match crosses (the document as one text would hold a break there).
+// Forward searches walk the stretches from the starting one on and stop at the first match,
+// so finding costs the distance to the match, not the document.
+class TSearch {
+ public:
+  TSearch(const TCustomKDData& doc, const std::string& what, TKDSearchOptions options)
+      : doc_(doc), options_(options), fold_(!options.Contains(kdsoMatchCase)) {
+    AddText(pattern_, what, -1, fold_);
+  }
+  bool Empty() const { return pattern_.empty(); }
 
-bool FindText(const TCustomKDData& Doc, const std::string& What, TKDSearchOptions Options,
-              int32_t FromItemNo, int32_t FromOffset, TKDTextRange& Found) {
-  const bool fold = !Options.Contains(kdsoMatchCase);
-  std::vector<TUnit> pattern;
-  AddText(pattern, What, -1, fold);
-  if (pattern.empty()) return false;
+  // The stretch holding item i, [first, end); a non-text item is a stretch of its own.
+  void StretchOf(int32_t i, int32_t& first, int32_t& end) const {
+    first = end = i;
+    ++end;
+    if (doc_.ItemAt(i)->StyleNo < 0) return;
+    while (first > 0 && !doc_.StartsLine(first) && doc_.ItemAt(first - 1)->StyleNo >= 0) --first;
+    const int32_t count = doc_.CountItems();
+    while (end < count && !doc_.StartsLine(end) && doc_.ItemAt(end)->StyleNo >= 0) ++end;
+  }
 
-  // The document as one text, a break before every line start and for every non-text item.
-  std::vector<TUnit> text;
-  const int32_t count = Doc.CountItems();
-  size_t from = 0;  // the first unit at or after the starting position
-  bool fromSet = FromItemNo < 0;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i > 0 && Doc.StartsLine(i)) text.push_back(TUnit{});
-    if (!fromSet && i == FromItemNo) {
-      from = text.size();
-      fromSet = true;
-    }
-    if (Doc.ItemAt(i)->StyleNo < 0) {
-      TUnit u;
-      u.ItemNo = i;
-      if (i == FromItemNo && FromOffset > 0) from = text.size() + 1;
-      text.push_back(u);
-      continue;
-    }
-    const size_t first = text.size();
-    AddText(text, Doc.TextOf(i), i, fold);
-    if (i == FromItemNo) {
-      from = text.size();
-      for (size_t k = first; k < text.size(); ++k)
-        if (text[k].Offset >= FromOffset) {
+  // Loads the text of stretch [first, end); for item fromItem, sets from to its first unit at
+  // or after fromOffset (the end of its units when none is).
+  void Load(int32_t first, int32_t end, int32_t fromItem, int32_t fromOffset, size_t& from) {
+    text_.clear();
+    if (doc_.ItemAt(first)->StyleNo < 0) return;
+    for (int32_t i = first; i < end; ++i) {
+      const size_t begin = text_.size();
+      AddText(text_, doc_.TextOf(i), i, fold_);
+      if (i != fromItem) continue;
+      from = text_.size();
+      for (size_t k = begin; k < text_.size(); ++k)
+        if (text_[k].Offset >= fromOffset) {
           from = k;
           break;
         }
     }
   }
-  if (!fromSet) from = text.size();
-  if (FromItemNo < 0 && Options.Contains(kdsoBackward)) from = text.size();
 
-  const size_t n = text.size(), m = pattern.size();
-  if (m > n) return false;
-  const auto matchAt = [&](size_t i) {
-    for (size_t k = 0; k < m; ++k)
-      if (text[i + k].Folded != pattern[k].Folded) return false;
-    if (Options.Contains(kdsoWholeWord)) {
-      if (i > 0 && !IsBoundary(Doc, text[i - 1])) return false;
-      if (i + m < n && !IsBoundary(Doc, text[i + m])) return false;
-    }
-    return true;
-  };
-  const auto found = [&](size_t i) {
-    const TUnit& a = text[i];
-    const TUnit& b = text[i + m - 1];
-    Found = {a.ItemNo, a.Offset, b.ItemNo, b.Offset + b.Bytes};
-    return true;
-  };
-  // Forward: starts in [lo, hi]; backward: the same range scanned from its end.
-  const auto scan = [&](size_t lo, size_t hi) {
-    if (Options.Contains(kdsoBackward)) {
-      for (size_t i = hi + 1; i-- > lo;)
-        if (matchAt(i)) return found(i);
-    } else {
-      for (size_t i = lo; i <= hi; ++i)
-        if (matchAt(i)) return found(i);
+  // A match in the loaded stretch starting in [lo, hi] (the first one, or the last one
+  // backward).
+  bool Scan(size_t lo, size_t hi, bool backward, TKDTextRange& found) const {
+    const size_t n = text_.size(), m = pattern_.size();
+    if (m > n) return false;
+    hi = std::min(hi, n - m);
+    if (lo > hi) return false;
+    for (size_t k = 0; k <= hi - lo; ++k) {
+      const size_t i = backward ? hi - k : lo + k;
+      if (MatchAt(i)) {
+        const TUnit& a = text_[i];
+        const TUnit& b = text_[i + m - 1];
+        found = {a.ItemNo, a.Offset, b.ItemNo, b.Offset + b.Bytes};
+        return true;
+      }
     }
     return false;
-  };
-  const size_t last = n - m;  // the last possible start
-  if (Options.Contains(kdsoBackward)) {
-    if (from >= m && scan(0, std::min(last, from - m))) return true;
-  } else if (from <= last && scan(from, last)) {
+  }
+
+  // Stretch by stretch from the one after (forward) or before (backward) item i.
+  bool ScanFrom(int32_t i, bool backward, TKDTextRange& found) {
+    const int32_t count = doc_.CountItems();
+    size_t unused = 0;
+    while (backward ? i >= 0 : i < count) {
+      int32_t first = 0, end = 0;
+      StretchOf(i, first, end);
+      Load(first, end, -1, 0, unused);
+      if (Scan(0, SIZE_MAX, backward, found)) return true;
+      i = backward ? first - 1 : end;
+    }
+    return false;
+  }
+
+  size_t PatternSize() const { return pattern_.size(); }
+
+ private:
+  bool MatchAt(size_t i) const {
+    const size_t n = text_.size(), m = pattern_.size();
+    for (size_t k = 0; k < m; ++k)
+      if (text_[i + k].Folded != pattern_[k].Folded) return false;
+    if (options_.Contains(kdsoWholeWord)) {
+      // The stretch's edges are line starts, non-text items or the document's edges.
+      if (i > 0 && !IsBoundary(doc_, text_[i - 1])) return false;
+      if (i + m < n && !IsBoundary(doc_, text_[i + m])) return false;
+    }
     return true;
   }
-  return Options.Contains(kdsoWrap) && scan(0, last);
+
+  const TCustomKDData& doc_;
+  const TKDSearchOptions options_;
+  const bool fold_;
+  std::vector<TUnit> pattern_, text_;
+};
+
+}  // namespace
+
+bool FindText(const TCustomKDData& Doc, const std::string& What, TKDSearchOptions Options,
+              int32_t FromItemNo, int32_t FromOffset, TKDTextRange& Found) {
+  TSearch search(Doc, What, Options);
+  if (search.Empty()) return false;
+  const int32_t count = Doc.CountItems();
+  if (count == 0) return false;
+  const bool backward = Options.Contains(kdsoBackward);
+  const size_t m = search.PatternSize();
+
+  if (FromItemNo < 0 || FromItemNo >= count) {
+    // From the top, or from the end (backward, or forward from past the end: nothing).
+    if (backward) {
+      if (search.ScanFrom(count - 1, true, Found)) return true;
+    } else if (FromItemNo < 0 && search.ScanFrom(0, false, Found)) {
+      return true;
+    }
+  } else {
+    int32_t first = 0, end = 0;
+    search.StretchOf(FromItemNo, first, end);
+    if (Doc.ItemAt(FromItemNo)->StyleNo < 0) {
+      // A non-text item starts no match and ends none.
+      if (search.ScanFrom(backward ? first - 1 : end, backward, Found)) return true;
+    } else {
+      size_t from = 0;
+      search.Load(first, end, FromItemNo, FromOffset, from);
+      // Forward: a match starting at or after from; backward: one ending at or before it.
+      const bool here = backward ? from >= m && search.Scan(0, from - m, true, Found)
+                                 : search.Scan(from, SIZE_MAX, false, Found);
+      if (here || search.ScanFrom(backward ? first - 1 : end, backward, Found)) return true;
+    }
+  }
+  // Wrapping: the first match from the top, or the last one from the end.
+  return Options.Contains(kdsoWrap) && search.ScanFrom(backward ? count - 1 : 0, backward, Found);
 }
 
 }  // namespace kd

@@ -84,6 +84,10 @@ TEST_F(FindFixture, FindTextCases) {
       {"not across paragraphs", "world\u00DCn", {}, -1, 0, ""},
       {"not across a forced line start", "rldStra", {}, -1, 0, ""},
       {"not across a line", "worldWorld", {}, -1, 0, ""},
+      {"forward from the line", "code", {}, 4, 0, "5:6-5:10"},
+      {"backward from the line", "world", {kdsoBackward}, 4, 1, "3:18-3:23"},
+      {"backward from past the end", "e", {kdsoBackward}, 99, 0, "6:7-6:8"},
+      {"forward from past the end", "e", {}, 99, 0, ""},
       {"no match", "planet", {kdsoWrap}, -1, 0, ""},
       {"empty text", "", {kdsoWrap}, -1, 0, ""},
   };
