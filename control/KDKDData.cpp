@@ -129,8 +129,7 @@ void TKeldocKDData::SetControlCursor(TCursor Cursor) {
 int32_t TKeldocKDData::GetHorzOffset() const { return Viewer->HorzOffset; }
 
 int32_t TKeldocKDData::GetVertOffset() const {
-  const int64_t v =
-      int64_t{Viewer->VertPosition} * Viewer->VertUnitSize - VerticalAlignmentOffset();
+  const int64_t v = Viewer->VertPixelOffset(Viewer->VertPosition) - VerticalAlignmentOffset();
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
@@ -143,6 +142,14 @@ void TKeldocKDData::SetScrollArea(int32_t Width, int32_t Height, bool UpdateHorz
   const int32_t U = Viewer->VertUnitSize;
   int32_t units = Height / U;
   if (Height % U > 0) ++units;
+  const int32_t client = Viewer->ClientHeight();
+  if (Viewer->CoarseVertUnits() && Height > client) {
+    // The last position is the first whose view reaches the last client height (the viewer
+    // shows that at it), so no position past it repeats the same view.
+    // The bar's last position is its range less a page (less one with a page under a unit).
+    const int32_t bottom = Height - client;
+    units = bottom / U + (bottom % U > 0 ? 1 : 0) + std::max(client / U, 1);
+  }
   Viewer->UpdateScrollRanges(Width, units, UpdateHorz);
 }
 

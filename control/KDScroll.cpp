@@ -167,7 +167,7 @@ void TKDScroller::SetVertPosition(int32_t pos, bool repaint) {
   }
   if (VertPosition == old) return;
   BeforeScroll();
-  const int32_t shift = Saturate((int64_t{old} - VertPosition) * VertUnitSize);
+  const int32_t shift = Saturate(VertPixelOffset(old) - VertPixelOffset(VertPosition));
   if (!repaint) {
     MoveChildControls(0, shift);  // the caller repaints
   } else if (RepaintWholeOnScroll) {

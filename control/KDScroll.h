@@ -89,6 +89,9 @@ class TKDScroller : public TCustomControl {
   virtual void ResetScrollPosition();  // both positions to 0
   virtual void InitScrollRanges();     // ranges from the client size
   virtual int32_t DefaultVertUnitSize() const { return 10; }
+  // The pixel offset of vertical position pos: pos units (a viewer may put its last positions
+  // short of that, at the bottom of its content). Scrolling shifts pixels by its differences.
+  virtual int64_t VertPixelOffset(int32_t pos) const { return int64_t{pos} * VertUnitSize; }
   // The 216-colour logical palette (six levels of each of red, green and blue).
   virtual std::unique_ptr<TLogPalette> BuildPaletteEntries() const;
   virtual void UpdatePalette();

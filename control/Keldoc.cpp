@@ -2,6 +2,8 @@
 // document, and the overrides of the scroller.
 #include "control/Keldoc.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <utility>
 
@@ -191,6 +193,13 @@ void TCustomKeldoc::SetVertUnitSize(int32_t Value) {
   if (VScrollVisible() && data_ && data_->DocumentHeight / Value > TKeldocKDData::MaxVertUnits)
     return;
   TKDScroller::SetVertUnitSize(Value);
+}
+
+int64_t TCustomKeldoc::VertPixelOffset(int32_t pos) const {
+  const int64_t offset = TKDScroller::VertPixelOffset(pos);
+  if (!CoarseVertUnits() || !data_) return offset;
+  const int64_t bottom = std::max<int64_t>(0, int64_t{data_->DocumentHeight} - ClientHeight());
+  return std::min(offset, bottom);
 }
 
 void TCustomKeldoc::AfterVertScroll() {

@@ -310,6 +310,12 @@ class TCustomKeldoc : public TKDScroller {
   // reading direction re-formats and repaints.
   void SetVertUnitSize(int32_t Value) override;
   void SetBiDiMode(TKDBiDiMode Value) override;
+  // With the coarse units of a tall document (above the default size), positions past the
+  // document's last client height show that last client height: the last unit is a partial one
+  // and the last view a full one, where whole units would leave it mostly or wholly empty.
+  // Documents in default units keep whole units.
+  int64_t VertPixelOffset(int32_t pos) const override;
+  bool CoarseVertUnits() const { return VertUnitSize > DefaultVertUnitSize(); }
 
   // The design text painted while designing, and the text shown without a Style.
   std::string DesignText() const;
