@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "control/KDCtrlData.h"
@@ -35,7 +36,7 @@ std::string TKDControlData::SelectionText() {
   // Text only: a horizontal line or picture inside the selection leaves only its line breaks.
   std::ostringstream out;
   if (!WriteRangeAsText(std::string(), out, 80, true, true, false)) return std::string();
-  return out.str();
+  return std::move(out).str();  // the stream's buffer itself, not a copy of it
 }
 
 void TKDControlData::CopyTextToClipboard() {

@@ -28,6 +28,23 @@ namespace {
 // ---------------------------------------------------------------------------
 // Clipboard: what is put between Open and Close is handed to QClipboard at Close.
 
+// The documents break lines with CR LF; text on this desktop's clipboard breaks them with LF
+// alone, or a paste shows a stray CR at every line end. Dropped in one pass over the bytes
+// (QString::replace moves the rest of the text for every block of matches, which made copying
+// a million paragraphs take seconds).
+QString DesktopText(const std::string& text8bit) {
+  std::string lf;
+  lf.reserve(text8bit.size());
+  size_t from = 0;
+  for (size_t cr = text8bit.find("\r\n"); cr != std::string::npos;
+       cr = text8bit.find("\r\n", from)) {
+    lf.append(text8bit, from, cr - from);
+    from = cr + 1;  // the LF starts the next piece
+  }
+  lf.append(text8bit, from, std::string::npos);
+  return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
+}
+
 class TQtClipboard : public TKDClipboard {
  public:
   uint32_t RegisterFormat(const std::string& name) override {
@@ -61,11 +78,7 @@ class TQtClipboard : public TKDClipboard {
   void SetText(const std::string& text8bit) override {
     if (!open_) return;
     if (!data_) data_ = std::make_unique<QMimeData>();
-    // The documents break lines with CR LF; text on this desktop's clipboard breaks them with
-    // LF alone, or a paste shows a stray CR at every line end.
-    QString text = QString::fromUtf8(text8bit);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    data_->setText(text);
+    data_->setText(DesktopText(text8bit));
   }
   void SetPicture(const TGraphic& g) override {
     if (!open_ || g.Empty()) return;
@@ -84,9 +97,7 @@ class TQtClipboard : public TKDClipboard {
   }
   void SetPrimaryText(const std::string& text8bit) override {
     if (!HasPrimarySelection()) return;
-    QString text = QString::fromUtf8(text8bit);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+    QGuiApplication::clipboard()->setText(DesktopText(text8bit), QClipboard::Selection);
   }
   std::string PrimaryText() const override {
     if (!HasPrimarySelection()) return {};

@@ -307,6 +307,12 @@ TEST(QtServices, ClipboardShellAndSettings) {
   cb->SetText("one\r\ntwo\r\n\r\nthree\r\n");
   cb->Close();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "one\ntwo\n\nthree\n");
+  // Only CR LF pairs lose their CR.
+  ASSERT_TRUE(cb->Open());
+  cb->Empty();
+  cb->SetText("\ra\r\r\nb\n\rc\r");
+  cb->Close();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "\ra\r\nb\n\rc\r");
 
   // The shell: web and mail addresses go to the desktop's URL handling (observed here), other
   // schemes and malformed addresses are refused without starting anything.
