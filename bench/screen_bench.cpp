@@ -7,6 +7,9 @@
 //
 //   screen_bench [--paragraphs N] [--chars N] [--runs K] [--only NAME,...]
 //
+// --only doc runs the screens and keys of the large document; find, copy and resize add those
+// paths to it (all of them without --only).
+//
 // Views: the benchmark document (bench/KDBenchDocument.h) of N paragraphs (default 1M) with
 // MaxTextWidth set; one paragraph of --chars characters without spaces (default 10 M), wrapped,
 // not wrapped, and not wrapped with a dotted underline. Times are medians of --runs paints;
@@ -128,7 +131,7 @@ double SmallScreen(int32_t maxTextWidth) {
   return v.Screens().second;
 }
 
-void BigDocument(int32_t n) {
+void BigDocument(int32_t n, const std::function<bool(const char*)>& wanted) {
   std::printf("Benchmark document of %d paragraphs, MaxTextWidth %d:\n", n, kTextWidth);
   const double small = SmallScreen(kTextWidth);
   const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
@@ -152,6 +155,7 @@ void BigDocument(int32_t n) {
   Row("End", v.Key(kd::VK_END, {kd::ssCtrl}), "1,000-paragraph screen", small);
   Row("Home", v.Key(kd::VK_HOME, {kd::ssCtrl}), "1,000-paragraph screen", small);
 
+  if (!wanted("find") && !wanted("copy") && !wanted("resize")) return;
   // Find: a word of the first screen, then one that is not there (the whole document).
   std::string all;
   for (const auto& p : paras) all += p.Text() + '\n';
@@ -159,22 +163,24 @@ void BigDocument(int32_t n) {
   QTextDocument qt;
   qt.setPlainText(QString::fromStdString(all));
   Clock::time_point t0 = Clock::now();
-  v.Viewer->Find("dolor");
-  const double findNear = Ms(Clock::now() - t0);
-  t0 = Clock::now();
-  const bool found = v.Viewer->Find("zzzz");
-  const double findNone = Ms(Clock::now() - t0);
-  t0 = Clock::now();
-  const bool qtFound = !qt.find("zzzz").isNull();
-  const double qtFind = Ms(Clock::now() - t0);
-  Row("Find a near word", findNear, "QTextDocument find, absent", qtFind);
-  Row(found ? "Find an absent word (found?!)" : "Find an absent word", findNone,
-      qtFound ? "QTextDocument (found?!)" : "QTextDocument find, absent", qtFind);
+  if (wanted("find")) {
+    v.Viewer->Find("dolor");
+    const double findNear = Ms(Clock::now() - t0);
+    t0 = Clock::now();
+    const bool found = v.Viewer->Find("zzzz");
+    const double findNone = Ms(Clock::now() - t0);
+    t0 = Clock::now();
+    const bool qtFound = !qt.find("zzzz").isNull();
+    const double qtFind = Ms(Clock::now() - t0);
+    Row("Find a near word", findNear, "QTextDocument find, absent", qtFind);
+    Row(found ? "Find an absent word (found?!)" : "Find an absent word", findNone,
+        qtFound ? "QTextDocument (found?!)" : "QTextDocument find, absent", qtFind);
+  }
 
   // Select all and copy, beside QTextDocument's plain text of the same text.
   std::vector<double> select, copy, qtPlain;
   qsizetype plainSize = 0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 3 && wanted("copy"); ++k) {
     v.Viewer->ClearSelection();
     t0 = Clock::now();
     v.Viewer->SelectAll();
@@ -186,10 +192,13 @@ void BigDocument(int32_t n) {
     plainSize = qt.toPlainText().size();
     qtPlain.push_back(Ms(Clock::now() - t0));
   }
-  Row("SelectAll (median of 3)", Median(select), "QTextDocument toPlainText", Median(qtPlain));
-  Row("CopySelection (median of 3)", Median(copy), "QTextDocument toPlainText", Median(qtPlain));
-  if (plainSize < 1) std::printf("  (QTextDocument gave no text)\n");
-  v.Viewer->ClearSelection();
+  if (wanted("copy")) {
+    Row("SelectAll (median of 3)", Median(select), "QTextDocument toPlainText", Median(qtPlain));
+    Row("CopySelection (median of 3)", Median(copy), "QTextDocument toPlainText", Median(qtPlain));
+    if (plainSize < 1) std::printf("  (QTextDocument gave no text)\n");
+    v.Viewer->ClearSelection();
+  }
+  if (!wanted("resize")) return;
 
   // A resize (a narrower client formats again) beside the warm format of the same width.
   std::vector<double> warm;
@@ -278,7 +287,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] "
-                   "[--only doc,wrap,nowrap,dotted]\n");
+                   "[--only doc,find,copy,resize,wrap,nowrap,dotted]\n");
       return 2;
     }
   }
@@ -291,9 +300,12 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
   kd::qt::Install();
-  const auto wanted = [&only](const char* name) { return only.empty() || only.count(name) > 0; };
+  const std::function<bool(const char*)> wanted = [&only](const char* name) {
+    return only.empty() || only.count(name) > 0;
+  };
   std::printf("screen_bench: %d paints per median\n", gRuns);
-  if (wanted("doc")) BigDocument(paragraphs);
+  if (wanted("doc") || wanted("find") || wanted("copy") || wanted("resize"))
+    BigDocument(paragraphs, wanted);
   if (wanted("wrap")) OneParagraph(chars, "wrapped", true, false);
   if (wanted("nowrap")) OneParagraph(chars, "WordWrap off", false, false);
   if (wanted("dotted")) OneParagraph(chars, "WordWrap off, dotted underline", false, true);
