@@ -251,10 +251,22 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   std::vector<int32_t>& left = d.runLeft;  // of the characters kept
   left.clear();
   std::vector<char32_t> kept;
+  int32_t advances[128];
+  for (int c = 0; c < 128; ++c) advances[c] = font.Advance(static_cast<char32_t>(c)) + charExtra;
+  // The characters before the margin only move the pen: summed in blocks of eight, stepping
+  // back to single characters for the block that reaches it.
   int64_t pen = 0;
-  for (unsigned char c : s) {
-    if (pen >= to) break;
-    const int64_t advance = font.Advance(c) + charExtra;
+  size_t i = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (; i + 8 <= s.size(); i += 8) {
+    int64_t block = 0;
+    for (size_t k = 0; k < 8; ++k) block += advances[bytes[i + k]];
+    if (pen + block > from) break;
+    pen += block;
+  }
+  for (; i < s.size() && pen < to; ++i) {
+    const unsigned char c = bytes[i];
+    const int64_t advance = advances[c];
     if (pen + advance > from && c >= 0x20 && c != 0x7F) {
       left.push_back(static_cast<int32_t>(pen));
       kept.push_back(c);
