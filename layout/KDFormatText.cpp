@@ -388,7 +388,16 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
       if (sp < 0 && Text[pos + n] == ' ' &&
           (Length > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
         sp = n;
-      const int32_t q = lastBreak(pos, n);
+      int32_t q = lastBreak(pos, n);
+      // A break after a soft hyphen shows a dash at the end of the line: the part before it and
+      // the dash must fit, or an earlier place is taken.
+      while (q > 0 && !showSoftHyphens_ && curEntry_ != nullptr &&
+             EndsWithSoftHyphen(Text, pos + q, item->ItemFlags.Contains(kdifWideText))) {
+        const int32_t w =
+            runMeasured_ ? RunExtent(pos, q).cx : Measure(*State.Canvas, Text, pos, q).cx;
+        if (SatAdd(w, curEntry_->DashWidth) <= avail) break;
+        q = lastBreak(pos, q - 1);
+      }
       if (q > 0 && q > sp &&
           !(atLineStart && OnlyZeroWidthBreaks(std::string_view(Text).substr(
                                static_cast<size_t>(pos), static_cast<size_t>(q))))) {
