@@ -166,12 +166,12 @@ void TKeldocKDData::ScrollToVert(int32_t Y, bool Repaint) {
   // Nothing can be painted while formatting: the view moves without a paint, and the whole
   // client area is painted after the pass.
   if (Repaint && DocState.Contains(dsFormatting)) {
-    const int32_t old = Viewer->VertPosition;
-    Viewer->SetVertPosition(Y / Viewer->VertUnitSize, false);
-    if (Viewer->VertPosition != old) Viewer->Invalidate();
+    const int64_t old = Viewer->VertPixelOffset(Viewer->VertPosition);
+    Viewer->ScrollVertToPixel(Y, false);
+    if (Viewer->VertPixelOffset(Viewer->VertPosition) != old) Viewer->Invalidate();
     return;
   }
-  Viewer->SetVertPosition(Y / Viewer->VertUnitSize, Repaint);
+  Viewer->ScrollVertToPixel(Y, Repaint);
 }
 
 void TKeldocKDData::ScrollToHorz(int32_t X) { Viewer->SetHorzOffset(X); }

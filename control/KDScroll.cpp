@@ -94,6 +94,7 @@ void TKDScroller::DestroyWnd() {
 void TKDScroller::ResetScrollPosition() {
   HorzOffset = 0;
   VertPosition = 0;
+  VertFine = 0;
 }
 
 void TKDScroller::InitScrollRanges() {
@@ -152,10 +153,13 @@ void TKDScroller::UpdateScrollRanges(int32_t width, int32_t heightUnits, bool up
   if (OnResize) OnResize(this);
 }
 
-void TKDScroller::SetVertPosition(int32_t pos, bool repaint) {
+void TKDScroller::SetVertPosition(int32_t pos, bool repaint) { MoveVert(pos, 0, repaint); }
+
+void TKDScroller::MoveVert(int32_t pos, int32_t fine, bool repaint) {
   if (!HandleAllocated()) return;
   TKDWindowHost* host = Host();
   const int32_t old = VertPosition;
+  const int64_t oldOffset = VertPixelOffset(old);
   VertPosition = pos;
   if (vScrollVisible_) {
     TScrollInfo si = host->GetScrollInfo(sbVertical);
@@ -165,9 +169,15 @@ void TKDScroller::SetVertPosition(int32_t pos, bool repaint) {
   } else {
     VertPosition = ClampToRange(VertPosition, VertRangeMax, VertPageUnits);
   }
-  if (VertPosition == old) return;
+  const int32_t oldFine = VertFine;
+  VertFine = VertPosition == pos ? fine : 0;  // a position pulled back starts at its unit
+  const int64_t newOffset = VertPixelOffset(VertPosition);
+  if (VertPosition == old && newOffset == oldOffset) {
+    VertFine = oldFine;
+    return;
+  }
   BeforeScroll();
-  const int32_t shift = Saturate(VertPixelOffset(old) - VertPixelOffset(VertPosition));
+  const int32_t shift = Saturate(oldOffset - newOffset);
   if (!repaint) {
     MoveChildControls(0, shift);  // the caller repaints
   } else if (RepaintWholeOnScroll) {
@@ -208,6 +218,10 @@ void TKDScroller::SetHorzOffset(int32_t pos) {
   AfterHorzScroll();
 }
 
+void TKDScroller::ScrollVertSteps(int64_t delta, int32_t /*pageDirection*/) {
+  ScrollVertTo(Saturate(VertPosition + delta));
+}
+
 void TKDScroller::AfterVertScroll() {
   if (OnVScrolled) OnVScrolled(this);
 }
@@ -244,16 +258,16 @@ void TKDScroller::WMScroll(TScrollBarKind kind, TScrollCode code, int32_t thumbP
     const int32_t page = ClientHeight() / VertUnitSize;
     switch (code) {
       case SB_LINEUP:
-        ScrollVertTo(Saturate(int64_t{VertPosition} - LineScrollUnits));
+        ScrollVertSteps(-int64_t{LineScrollUnits}, 0);
         break;
       case SB_LINEDOWN:
-        ScrollVertTo(Saturate(int64_t{VertPosition} + LineScrollUnits));
+        ScrollVertSteps(LineScrollUnits, 0);
         break;
       case SB_PAGEUP:
-        ScrollVertTo(Saturate(int64_t{VertPosition} - page));
+        ScrollVertSteps(-int64_t{page}, -1);
         break;
       case SB_PAGEDOWN:
-        ScrollVertTo(Saturate(int64_t{VertPosition} + page));
+        ScrollVertSteps(page, 1);
         break;
       case SB_THUMBTRACK:
         if (Tracking) ScrollVertTo(thumbPos);
@@ -349,14 +363,14 @@ bool TKDScroller::WheelScroll(int32_t direction) {
   const TKDSystemSettings& sys = SystemSettings();
   const int32_t lines = sys.WheelScrollLinesReadable ? sys.WheelScrollLines : 3;
   if (lines == 0) return false;
-  int64_t delta;
   if (lines < 0) {
-    delta = ClientHeight() / VertUnitSize;  // one page per notch
+    ScrollVertSteps(direction * int64_t{ClientHeight() / VertUnitSize}, direction);  // a page
   } else {
     // Nearest integer, halves to even (the default rounding mode).
-    delta = static_cast<int64_t>(std::nearbyint(static_cast<double>(WheelStep) * lines / 3.0));
+    const auto delta =
+        static_cast<int64_t>(std::nearbyint(static_cast<double>(WheelStep) * lines / 3.0));
+    ScrollVertSteps(direction * delta, 0);
   }
-  ScrollVertTo(Saturate(VertPosition + direction * delta));
   return true;
 }
 

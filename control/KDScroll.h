@@ -52,6 +52,7 @@ class TKDScroller : public TCustomControl {
   int32_t HorzOffset = 0;    // pixels, 0 at the left edge
   int32_t VertPosition = 0;  // vertical units, 0 at the top
   int32_t VertUnitSize = 1;  // pixels per vertical unit; DefaultVertUnitSize once the window exists
+  int32_t VertFine = 0;      // pixels into the unit at VertPosition (MoveVert)
   int32_t ContentWidth = 0;  // pixels, as last given to UpdateScrollRanges
   int32_t ContentHeightUnits = 0;  // vertical units, as last given
   int32_t HorzRangeMax = 0;        // ContentWidth - 1
@@ -80,6 +81,12 @@ class TKDScroller : public TCustomControl {
   virtual void CloseEditTheme();
   // Moves to pos (clamped). With repaint false the caller repaints (no pixels are shifted).
   virtual void SetVertPosition(int32_t pos, bool repaint);
+  // Moves to pos as SetVertPosition does, fine pixels into that unit (VertFine; 0 when pos is
+  // pulled back). Only a VertPixelOffset that adds VertFine shows it.
+  void MoveVert(int32_t pos, int32_t fine, bool repaint);
+  // A relative vertical scroll of delta units from the line keys and bars, the page keys and
+  // bars (pageDirection 1 or -1, delta the page in units) and the wheel.
+  virtual void ScrollVertSteps(int64_t delta, int32_t pageDirection);
   virtual void SetHorzOffset(int32_t pos);
   virtual void AfterVertScroll();  // raises OnVScrolled
   virtual void AfterHorzScroll();  // raises OnHScrolled

@@ -199,7 +199,29 @@ int64_t TCustomKeldoc::VertPixelOffset(int32_t pos) const {
   const int64_t offset = TKDScroller::VertPixelOffset(pos);
   if (!CoarseVertUnits() || !data_) return offset;
   const int64_t bottom = std::max<int64_t>(0, int64_t{data_->DocumentHeight} - ClientHeight());
-  return std::min(offset, bottom);
+  return std::min(offset + (pos == VertPosition ? VertFine : 0), bottom);
+}
+
+void TCustomKeldoc::ScrollVertToPixel(int64_t Top, bool Repaint) {
+  const int32_t U = VertUnitSize;
+  if (!CoarseVertUnits() || !data_) {
+    SetVertPosition(static_cast<int32_t>(std::clamp<int64_t>(Top / U, INT32_MIN, INT32_MAX)),
+                    Repaint);
+    return;
+  }
+  const int64_t bottom = std::max<int64_t>(0, int64_t{data_->DocumentHeight} - ClientHeight());
+  Top = std::clamp<int64_t>(Top, 0, bottom);
+  MoveVert(static_cast<int32_t>(Top / U), static_cast<int32_t>(Top % U), Repaint);
+}
+
+void TCustomKeldoc::ScrollVertSteps(int64_t delta, int32_t pageDirection) {
+  if (!CoarseVertUnits()) {
+    TKDScroller::ScrollVertSteps(delta, pageDirection);
+    return;
+  }
+  const int64_t D = DefaultVertUnitSize();
+  const int64_t pixels = pageDirection != 0 ? pageDirection * (ClientHeight() / D) * D : delta * D;
+  ScrollVertToPixel(VertPixelOffset(VertPosition) + pixels, true);
 }
 
 void TCustomKeldoc::AfterVertScroll() {

@@ -316,6 +316,13 @@ class TCustomKeldoc : public TKDScroller {
   // Documents in default units keep whole units.
   int64_t VertPixelOffset(int32_t pos) const override;
   bool CoarseVertUnits() const { return VertUnitSize > DefaultVertUnitSize(); }
+  // Scrolls so that document pixel Top is at the top of the view: to its unit, and with coarse
+  // units to the pixel (up to the last client height).
+  void ScrollVertToPixel(int64_t Top, bool Repaint);
+  // With coarse units, lines, pages and the wheel move as far as in the default unit (a line
+  // of 10 pixels, a page of the client height in whole default units) instead of whole coarse
+  // units, which may be taller than the view.
+  void ScrollVertSteps(int64_t delta, int32_t pageDirection) override;
 
   // The design text painted while designing, and the text shown without a Style.
   std::string DesignText() const;
