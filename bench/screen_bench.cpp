@@ -55,6 +55,14 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+// The peak resident memory since the last ResetPeak (Linux: VmHWM after clear_refs 5).
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+size_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
 size_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0, resident = 0;
@@ -252,10 +260,13 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   const double small = s.Screens().second;
 
   const size_t rss0 = ResidentBytes();
+  ResetPeak();
   auto [first, screen] = v.Screens();
-  const size_t rss1 = ResidentBytes();
-  std::printf("  (format %.0f ms; resident memory %+.1f MB over the paints)\n", format,
-              (static_cast<double>(rss1) - static_cast<double>(rss0)) / 1e6);
+  const size_t peak = PeakResidentBytes();
+  std::printf(
+      "  (format %.0f ms; resident memory peaks %+.1f MB above the formatted viewer "
+      "during the paints)\n",
+      format, (static_cast<double>(peak) - static_cast<double>(rss0)) / 1e6);
   Row("first screen (first paint)", first, "screen of a short paragraph", small);
   Row("first screen (median)", screen, "screen of a short paragraph", small);
   if (wrap) {
