@@ -99,6 +99,33 @@ TEST_F(ViewerIntegration, TheWheelScrollsTwentyPixelsPerNotch) {
   EXPECT_EQ(back, before);
 }
 
+// Painting stops at the first line below the view; painting on as before gives the same
+// pixels, with and without MaxTextWidth, a paragraph background and at the top, middle and end.
+TEST_F(ViewerIntegration, PaintingOnlyTheViewGivesTheSamePixels) {
+  TParaInfo* shaded = style.ParaStyles->Add();
+  shaded->Background.Color = clYellow;
+  const int32_t shadedNo = style.ParaStyles->Count() - 1;
+  viewer.AppendTextRun("A shaded paragraph long enough to wrap onto lines below the view.", 0,
+                       shadedNo);
+  for (const int32_t maxWidth : {0, 150}) {
+    viewer.MaxTextWidth = maxWidth;
+    viewer.FormatDocument();
+    Settle();
+    for (const double at : {0.0, 0.37, 1.0}) {
+      viewer.ScrollVertTo(static_cast<int32_t>(at * viewer.VertRangeMax));
+      Settle();
+      viewer.PaintVisibleOnly = false;
+      const QImage whole = Grab();
+      viewer.PaintVisibleOnly = true;
+      const QImage view = Grab();
+      EXPECT_EQ(view, whole) << "MaxTextWidth " << maxWidth << ", at " << at;
+      EXPECT_FALSE(RowIsPlain(view, view.height() / 2, Background()) &&
+                   RowIsPlain(view, view.height() / 2 + 6, Background()))
+          << "the view shows text";
+    }
+  }
+}
+
 TEST_F(ViewerIntegration, PageDownScrollsAPage) {
   const int32_t page = viewer.ClientHeight() / 10;
   QKeyEvent e(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
