@@ -50,6 +50,7 @@ void TKeldocKDData::AdjustVertUnitSize() {
 }
 
 int32_t TKeldocKDData::VertUnitSize() const { return Viewer->VertUnitSize; }
+int32_t TKeldocKDData::VertScrollUnit() const { return Viewer->VertLineStep(); }
 
 // ---------------------------------------------------------------------------
 // Settings of the viewer.

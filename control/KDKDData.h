@@ -154,7 +154,7 @@ class TKeldocKDData : public TKDControlData {
   TKDReaderOptions GetReaderOptions() const override;
   // The viewer's Zoom.
   double GetViewScale() const override;
-  int32_t VertScrollUnit() const override { return VertUnitSize(); }
+  int32_t VertScrollUnit() const override;
 
  private:
   std::string lastHint_;  // the hint text last shown

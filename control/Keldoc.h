@@ -316,6 +316,8 @@ class TCustomKeldoc : public TKDScroller {
   // Documents in default units keep whole units.
   int64_t VertPixelOffset(int32_t pos) const override;
   bool CoarseVertUnits() const { return VertUnitSize > DefaultVertUnitSize(); }
+  // The pixels one vertical line step moves: the unit, or with coarse units the default one.
+  int32_t VertLineStep() const { return CoarseVertUnits() ? DefaultVertUnitSize() : VertUnitSize; }
   // Scrolls so that document pixel Top is at the top of the view: to its unit, and with coarse
   // units to the pixel (up to the last client height).
   void ScrollVertToPixel(int64_t Top, bool Repaint);

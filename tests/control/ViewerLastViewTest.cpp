@@ -130,6 +130,11 @@ TEST_F(ViewerFixture, StepsOfATallDocumentAreThoseOfAShortOne) {
     Data().ScrollToVert(3457, true);
     EXPECT_EQ(Data().GetVertOffset(), c.unit == 10 ? 3450 : 3457);
     key(VK_HOME);
+    // A rectangle below the view (a link reached by Tab) comes into it, a line step to spare.
+    Data().ShowRectangle(0, 4000, 40, 13);
+    EXPECT_LE(Data().GetVertOffset(), 4000);
+    EXPECT_GE(Data().GetVertOffset() + viewer.ClientHeight(), 4013);
+    key(VK_HOME);
   }
 }
 
