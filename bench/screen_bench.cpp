@@ -157,9 +157,13 @@ void BigDocument(int32_t n, const std::function<bool(const char*)>& wanted) {
   v.ScrollVert(0);
   std::vector<double> tab, pgdn;
   for (int k = 0; k < gRuns; ++k) tab.push_back(v.Key(kd::VK_TAB));
+  std::printf("  (after %d Tabs the view is at document pixel %d, focused item %d)\n", gRuns,
+              v.Viewer->KDData().GetVertOffset(), v.Viewer->KDData().FocusedItemNo);
   for (int k = 0; k < gRuns; ++k) pgdn.push_back(v.Key(kd::VK_NEXT));
   Row("Tab to the next link (median)", Median(tab), "1,000-paragraph screen", small);
   Row("Page Down (median)", Median(pgdn), "1,000-paragraph screen", small);
+  std::printf("  (after the Tabs and Page Downs the view is at document pixel %d)\n",
+              v.Viewer->KDData().GetVertOffset());
   Row("End", v.Key(kd::VK_END, {kd::ssCtrl}), "1,000-paragraph screen", small);
   Row("Home", v.Key(kd::VK_HOME, {kd::ssCtrl}), "1,000-paragraph screen", small);
 
