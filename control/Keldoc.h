@@ -321,8 +321,8 @@ class TCustomKeldoc : public TKDScroller {
   // Scrolls so that document pixel Top is at the top of the view: to its unit, and with coarse
   // units to the pixel (up to the last client height).
   void ScrollVertToPixel(int64_t Top, bool Repaint);
-  // With coarse units, lines, pages and the wheel move as far as in the default unit (a line
-  // of 10 pixels, a page of the client height in whole default units) instead of whole coarse
+  // With coarse units, lines, pages, the wheel and autoscroll move as far as in the default unit (a
+  // line of 10 pixels, a page of the client height in whole default units) instead of whole coarse
   // units, which may be taller than the view.
   void ScrollVertSteps(int64_t delta, int32_t pageDirection) override;
 

@@ -49,7 +49,7 @@ void TCustomKeldoc::WMTimer(int32_t Id) {
     TKDScroller::WMTimer(Id);
     return;
   }
-  if (AutoScrollDY != 0) ScrollVertTo(VertPosition + AutoScrollDY);
+  if (AutoScrollDY != 0) ScrollVertSteps(AutoScrollDY, 0);  // lines, as the line keys move
   if (AutoScrollDX != 0) SetHorzOffset(HorzOffset + AutoScrollDX);
   if (AutoScrollDY != 0 || AutoScrollDX != 0) UpdateHoverAtCursor();
 }

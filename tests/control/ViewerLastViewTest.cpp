@@ -115,6 +115,16 @@ TEST_F(ViewerFixture, StepsOfATallDocumentAreThoseOfAShortOne) {
         {"End", [&] { return key(VK_END); }, c.unit == 10 ? 4800 : bottom},
         {"Up from the end", [&] { return key(VK_UP); }, c.unit == 10 ? 4790 : bottom - 10},
         {"Page Up", [&] { return key(VK_PRIOR); }, c.unit == 10 ? 4590 : bottom - 210},
+        {"a tick of autoscroll above the view",
+         [&] {
+           host->Log.clear();
+           Window(viewer).WMMouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
+           Window(viewer).WMMouseMove(TShiftState{ssLeft}, 10, -30);  // ten lines a tick
+           host->FireTimer(1);
+           Window(viewer).WMMouseUp(mbLeft, TShiftState(), 10, -30);
+           return Data().GetVertOffset();
+         },
+         c.unit == 10 ? 4490 : bottom - 310},
     };
     int32_t before = Data().GetVertOffset();
     ASSERT_EQ(before, 0);
