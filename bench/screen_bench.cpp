@@ -5,13 +5,14 @@
 // screen of a small document (what painting a screen costs when the document holds nothing
 // more) or beside QTextDocument doing the same job in the same run.
 //
-//   screen_bench [--paragraphs N] [--chars N] [--runs K] [--only NAME,...]
+//   screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] [--only NAME,...]
 //
 // --only doc runs the screens and keys of the large document; find, copy and resize add those
 // paths to it (all of them without --only).
 //
 // Views: the benchmark document (bench/KDBenchDocument.h) of N paragraphs (default 1M) with
-// MaxTextWidth set; one paragraph of --chars characters without spaces (default 10 M), wrapped,
+// MaxTextWidth set; one paragraph of --chars bytes without spaces (default 10 M of "a" to "z",
+// or of --unit repeated), wrapped,
 // not wrapped, and not wrapped with a dotted underline. Times are medians of --runs paints;
 // "first" is the first paint after the format. Build in Release for meaningful figures.
 #include <unistd.h>
@@ -226,9 +227,18 @@ void BigDocument(int32_t n, const std::function<bool(const char*)>& wanted) {
   Row("resize narrower + paint", Ms(Clock::now() - t0), "FormatDocument again", Median(warm));
 }
 
-// One paragraph of n characters without a space ("a" to "z" over and over).
+// The characters of the long paragraph, repeated ("a" to "z" unless --unit says otherwise).
+std::string gUnit = "abcdefghijklmnopqrstuvwxyz";
+std::string Repeated(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + gUnit.size());
+  while (text.size() < bytes) text += gUnit;
+  return text;
+}
+
+// One paragraph of n bytes of characters without a space.
 void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
-  std::printf("One paragraph of %d characters without spaces, %s:\n", n, name);
+  std::printf("One paragraph of %d bytes of \"%s\" repeated, %s:\n", n, gUnit.c_str(), name);
   TView v;
   v.Viewer->WordWrap = wrap;
   int32_t style = 0;
@@ -239,8 +249,7 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
     f->UnderlineColor = kd::clRed;
     style = v.Style.TextStyles->Count() - 1;
   }
-  std::string text(static_cast<size_t>(n), 'a');
-  for (int32_t i = 0; i < n; ++i) text[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+  std::string text = Repeated(static_cast<size_t>(n));
   v.Viewer->AppendTextRun(text, style, 0);
   text.clear();
   text.shrink_to_fit();
@@ -257,8 +266,7 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
     f->UnderlineType = kd::kdutDotted;
     f->UnderlineColor = kd::clRed;
   }
-  std::string shortText(wrap ? 2000 : 120, 'a');
-  for (size_t i = 0; i < shortText.size(); ++i) shortText[i] = static_cast<char>('a' + i % 26);
+  const std::string shortText = Repeated(wrap ? 2000 : 120);
   s.Viewer->AppendTextRun(shortText, style, 0);
   s.Format();
   const double small = s.Screens().second;
@@ -296,12 +304,14 @@ int main(int argc, char** argv) {
       chars = std::atoi(argv[++i]);
     } else if (a == "--runs" && i + 1 < argc) {
       gRuns = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--unit" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      gUnit = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       std::stringstream list(argv[++i]);
       for (std::string v; std::getline(list, v, ',');) only.insert(v);
     } else {
       std::fprintf(stderr,
-                   "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] "
+                   "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] "
                    "[--only doc,find,copy,resize,wrap,nowrap,dotted]\n");
       return 2;
     }

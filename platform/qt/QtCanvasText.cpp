@@ -225,6 +225,18 @@ int32_t ShapedWidth(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, 
 
 int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
 
+// The device pixels a run may change: the clip, and the run's own clip when it asks for it.
+QRect InkBox(TQtCanvas::TImpl& d, const TRect* clip, uint32_t options) {
+  d.Target();
+  QRect box = d.ClipRegion().boundingRect().intersected(d.Bounds());
+  if (clip && (options & ETO_CLIPPED)) box = box.intersected(d.Device(*clip));
+  return box;
+}
+
+// Ink reaches past a glyph's box by much less than a few line heights (italic overhangs,
+// bearings): glyphs whose box lies further from the ink box leave its pixels alone.
+int64_t InkMargin(const qt::TQtFont& font) { return 4 * int64_t{font.CellHeight()} + 16; }
+
 // A run of ASCII characters placed from its left edge, each at the sum of the advances before
 // it: only the characters whose box comes within a margin of the clip become glyphs, and the
 // advances are summed no further than the margin past the clip's right edge. Glyphs further
@@ -234,12 +246,8 @@ int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
 void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
                          const TBrush& brush, TColor textColor, int32_t charExtra, int32_t x,
                          int32_t y, const std::string& s, const TRect* clip, uint32_t options) {
-  d.Target();
-  QRect box = d.ClipRegion().boundingRect().intersected(d.Bounds());
-  if (clip && (options & ETO_CLIPPED)) box = box.intersected(d.Device(*clip));
-  // Ink reaches past a glyph's box by much less than a few line heights (italic overhangs,
-  // bearings).
-  const int64_t margin = 4 * static_cast<int64_t>(font.CellHeight()) + 16;
+  const QRect box = InkBox(d, clip, options);
+  const int64_t margin = InkMargin(font);
   const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
   const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
   const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
@@ -469,19 +477,22 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     p->setPen(color);
     QList<quint32>& glyphs = d_->runGlyphs;
     QList<QPointF>& positions = d_->runPositions;
-    glyphs.resize(static_cast<qsizetype>(chars.size()));
-    positions.resize(static_cast<qsizetype>(chars.size()));
-    quint32* glyph = glyphs.data();
-    QPointF* position = positions.data();
-    qsizetype count = 0;
+    glyphs.clear();
+    positions.clear();
+    // Only the glyphs near the pixels the run may change (a long run mostly lies outside).
+    const QRect box = InkBox(*d_, clip, options);
+    const int64_t margin = InkMargin(font);
+    const int64_t from = box.isEmpty() ? 0 : box.left() - int64_t{dx} - margin;
+    const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - int64_t{dx} + margin;
     for (size_t i = 0; i < chars.size(); ++i) {
       const char32_t code = chars[i].Code;
       if (code < 0x20 || code == 0x7F) continue;
+      const int64_t a = left[i], b = int64_t{left[i]} + adv[i];  // advances may be negative
+      if (std::max(a, b) <= from || std::min(a, b) >= to) continue;
       const QPointF at(dx + left[i], baseline);
       if (uint32_t g = font.Glyph(code)) {
-        glyph[count] = g;
-        position[count] = at;
-        ++count;
+        glyphs.push_back(g);
+        positions.push_back(at);
       } else {
         QString one;
         qt::AppendUtf16(one, code);
@@ -489,9 +500,7 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
         p->drawText(at, one);
       }
     }
-    glyphs.resize(count);
-    positions.resize(count);
-    if (count > 0) {
+    if (!glyphs.isEmpty()) {
       QGlyphRun run;
       run.setRawFont(font.Raw());
       run.setGlyphIndexes(glyphs);

@@ -46,16 +46,23 @@ class ClippedRunPixels : public testing::Test {
 };
 
 TEST_F(ClippedRunPixels, ClippedPaintMatchesTheWholeRun) {
-  std::string text;
-  while (text.size() < 120) text += "Wavy fjord quilts; jinx {AVA} -- ";
+  // ASCII text, and text with Latin letters beyond it (the canvas's other path of unshaped
+  // runs).
+  std::string ascii, latin;
+  while (ascii.size() < 120) ascii += "Wavy fjord quilts; jinx {AVA} -- ";
+  while (latin.size() < 160) latin += "W\u00E4vy fj\u00F8rd qu\u00EFlts; j\u00EEnx -- ";
   const TFontStyles underline{fsUnderline};
   const TFontStyles italicUnderline{fsUnderline, fsItalic};
   const struct {
     const char* name;
     int32_t style;
     int32_t charExtra;
+    bool beyondAscii = false;
   } cases[] = {
       {"plain", 0, 0},
+      {"plain, beyond ASCII", 0, 0, true},
+      {"dotted underline, beyond ASCII, spacing", Style({fsUnderline}, kdutDotted, clNone), 1,
+       true},
       {"dotted underline", Style(underline, kdutDotted, clNone), 0},
       {"dash-dotted underline, background", Style(underline, kdutDashDotted, clYellow), 0},
       {"thick dash-dot-dotted, italic, spacing",
@@ -67,6 +74,7 @@ TEST_F(ClippedRunPixels, ClippedPaintMatchesTheWholeRun) {
                          Rect(600, 0, kWidth, kHeight)};
   for (const auto& c : cases) {
     TBitmap whole(kWidth, kHeight, pf32bit);
+    const std::string& text = c.beyondAscii ? latin : ascii;
     Draw(whole, c.style, text, c.charExtra, TRect{});
     int inked = 0;  // inside the clips, over all of them: the comparison saw ink
     for (const TRect& clip : clips) {
