@@ -498,10 +498,17 @@ void TKDFormatter::DropTrailingSpace(int32_t i) {
   State.SkipSpace = true;
 }
 
-// Whether the text of a drawing item (16-bit little-endian or UTF-8) ends with a soft hyphen.
+// Whether the text of a drawing item (16-bit little-endian or UTF-8) ends with a soft hyphen
+// at which its line broke: a space after it is where the line broke instead, and the word is
+// whole.
 static bool EndsWithSoftHyphen(const TCustomKDItemInfo& it, const TKDDrawLineInfo& d) {
-  return d.Length >= 2 && EndsWithSoftHyphen(it.TextOrName, d.Offset - 1 + d.Length,
-                                             it.ItemFlags.Contains(kdifWideText));
+  const bool wide = it.ItemFlags.Contains(kdifWideText);
+  const std::string& text = it.TextOrName;
+  const size_t end = static_cast<size_t>(d.Offset - 1 + d.Length);
+  if (d.Length < 2 || !EndsWithSoftHyphen(text, static_cast<int32_t>(end), wide)) return false;
+  const bool spaceAfter = wide ? end + 1 < text.size() && text[end] == ' ' && text[end + 1] == 0
+                               : end < text.size() && text[end] == ' ';
+  return !spaceAfter;
 }
 
 int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {

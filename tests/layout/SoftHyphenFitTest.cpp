@@ -21,5 +21,15 @@ TEST_F(SoftHyphenFitTest, DashMustFitTheLine) {
   EXPECT_EQ(Lines(), "ab extra\u00AD|ordinary");
 }
 
+// A soft hyphen before a space: the line breaks at the space, the word is whole and shows no
+// dash.
+TEST_F(SoftHyphenFitTest, NoDashWhenTheLineBreaksAtASpaceAfterIt) {
+  data.View.ClientWidth = 10 + 6 * 6;
+  Text("xx ab\u00AD cd");
+  Format();
+  EXPECT_EQ(Lines(), "xx ab\u00AD|cd");
+  EXPECT_EQ(D(0).Width, 6 * 6) << Dump();
+}
+
 }  // namespace
 }  // namespace kd
