@@ -3,8 +3,9 @@
 // Qt canvas, beside QTextDocument::setMarkdown (CommonMark) + its layout, at the same font
 // ("Arial" 10 pt) and text width, in the same run.
 //
-//   markdown_bench [--mb N] [--rounds R]
+//   markdown_bench [--mb N] [--rounds R] [--only keldoc|qt]
 //
+// --only runs one side (for profiling); the ratios need both.
 // Prints for each side the median time of R rounds (alternating the two) and the heap the
 // loaded, formatted document holds (heap growth, first round), then the ratios. Build in
 // Release for meaningful figures.
@@ -98,7 +99,7 @@ std::string GenerateMarkdown(size_t Bytes) {
 
 struct TKeldocRun {
   double Ms = 0, ImportMs = 0;
-  size_t Heap = 0;
+  size_t Heap = 0, ImportHeap = 0;
   int32_t Items = 0, DrawItems = 0, Height = 0;
 };
 
@@ -117,6 +118,7 @@ TKeldocRun RunKeldoc(const std::string& Markdown) {
   const auto t0 = Clock::now();
   kd::ImportMarkdown(*data, Markdown);
   r.ImportMs = Ms(Clock::now() - t0);
+  r.ImportHeap = HeapInUse() - before;
   data->DoFormat(false, true, true, nullptr);
   r.Ms = Ms(Clock::now() - t0);
   r.Heap = HeapInUse() - before;
@@ -164,10 +166,12 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   size_t mb = 20;
   int rounds = 3;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--mb") mb = static_cast<size_t>(std::atoi(argv[i + 1]));
     if (a == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (a == "--only") only = argv[i + 1];
   }
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -181,6 +185,22 @@ int main(int argc, char** argv) {
       "Markdown: %.1f MB generated (headings, paragraphs with emphasis, code spans and "
       "links, nested lists, code blocks, quotes); Arial 10 pt, text width %d px\n",
       static_cast<double>(md.size()) / (1 << 20), kTextWidth);
+
+  if (!only.empty()) {
+    for (int r = 0; r < rounds; ++r) {
+      if (only == "qt") {
+        const TQtRun q = RunQt(md);
+        std::printf("  round %d: QTextDocument %.0f ms, heap %.1f MB\n", r + 1, q.Ms,
+                    q.Heap / 1048576.0);
+      } else {
+        const TKeldocRun k = RunKeldoc(md);
+        std::printf(
+            "  round %d: Keldoc %.0f ms (import %.0f ms), heap %.1f MB (document %.1f MB)\n", r + 1,
+            k.Ms, k.ImportMs, k.Heap / 1048576.0, k.ImportHeap / 1048576.0);
+      }
+    }
+    return 0;
+  }
 
   std::vector<double> keldocMs, importMs, qtMs;
   TKeldocRun k0;

@@ -467,8 +467,11 @@ void TKDFormatter::SyncJumpAreaWidths(int32_t d) {
     if (Jumps_[k]->DrawItemIndex == d) Jumps_[k]->Width = DI(d).Width;
 }
 
+// Jump areas are added in drawing item order, so those of d are at the end of the list: the
+// scan stops at the first area of an earlier drawing item (a full scan per dropped space made
+// formatting quadratic in the number of links).
 void TKDFormatter::RemoveJumpAreas(int32_t d) {
-  for (int32_t k = Jumps_.Count() - 1; k >= 0; --k)
+  for (int32_t k = Jumps_.Count() - 1; k >= 0 && Jumps_[k]->DrawItemIndex >= d; --k)
     if (Jumps_[k]->DrawItemIndex == d) Jumps_.Delete(k);
 }
 
