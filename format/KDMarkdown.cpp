@@ -616,8 +616,9 @@ class TImporter {
     return 0;
   }
 
-  // The picture at a relative address, read from its file once per import (a document that
-  // shows one picture many times decodes it once); none when it cannot be read.
+  // The picture at a relative address, read from its file once per import; none when it cannot
+  // be read. The items get copies, which share its pixels and its rendering for drawing (made
+  // here, once), so a picture shown many times is held once.
   const TGraphic* Picture(const std::string& Src) {
     const bool local = !Src.empty() && Src[0] != '/' && Src.find(':') == std::string::npos &&
                        Src.find('?') == std::string::npos;
@@ -634,6 +635,7 @@ class TImporter {
         TPicture picture;
         picture.LoadFromFile(path.string());
         if (picture.Graphic()) it->second = picture.Graphic()->Clone();
+        if (it->second) it->second->AsBitmap32();
       } catch (const std::exception&) {
         it->second.reset();
       }

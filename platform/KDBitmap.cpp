@@ -202,8 +202,7 @@ void TBitmap::Allocate(int32_t w, int32_t h, TPixelFormat pf) {
     throw EInvalidGraphic("Bitmap size " + std::to_string(w) + " x " + std::to_string(h) +
                           " is too large");
   int64_t stride = StrideFor(w, pf);
-  std::vector<uint8_t> bits(static_cast<size_t>(stride * h), 0);
-  bits_.swap(bits);
+  bits_ = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(stride * h), uint8_t{0});
   width_ = w;
   height_ = h;
   format_ = pf;
@@ -217,7 +216,7 @@ void TBitmap::SetSize(int32_t w, int32_t h) {
   h = std::max(h, 0);
   if (w == width_ && h == height_) return;
   FlushCanvas();
-  std::vector<uint8_t> old = bits_;
+  const std::shared_ptr<const std::vector<uint8_t>> old = bits_;  // kept alive, not copied
   std::vector<TRGBQuad> oldColors = colors_;
   int32_t oldW = width_, oldH = height_, oldStride = stride_;
   Allocate(w, h, format_);
@@ -225,8 +224,8 @@ void TBitmap::SetSize(int32_t w, int32_t h) {
   int32_t cw = std::min(oldW, w), ch = std::min(oldH, h);
   int32_t bpp = BitsPerPixel(format_);
   for (int32_t y = 0; y < ch; ++y) {
-    const uint8_t* src = old.data() + static_cast<size_t>(y) * oldStride;
-    uint8_t* dst = bits_.data() + static_cast<size_t>(y) * stride_;
+    const uint8_t* src = old->data() + static_cast<size_t>(y) * oldStride;
+    uint8_t* dst = WritableBits() + static_cast<size_t>(y) * stride_;
     if (bpp >= 8) {
       memcpy(dst, src, static_cast<size_t>(cw) * (bpp / 8));
     } else {
@@ -240,7 +239,7 @@ void TBitmap::SetSize(int32_t w, int32_t h) {
 void TBitmap::SetPixelFormat(TPixelFormat pf) {
   if (pf == format_) return;
   FlushCanvas();
-  std::vector<uint8_t> old = bits_;
+  const std::shared_ptr<const std::vector<uint8_t>> old = bits_;  // kept alive, not copied
   std::vector<TRGBQuad> oldColors = colors_;
   TPixelFormat oldFormat = format_;
   int32_t oldStride = stride_;
@@ -255,8 +254,8 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
     colors_ = table;
   }
   for (int32_t y = 0; y < height_; ++y) {
-    const uint8_t* src = old.data() + static_cast<size_t>(y) * oldStride;
-    uint8_t* dst = bits_.data() + static_cast<size_t>(y) * stride_;
+    const uint8_t* src = old->data() + static_cast<size_t>(y) * oldStride;
+    uint8_t* dst = WritableBits() + static_cast<size_t>(y) * stride_;
     for (int32_t x = 0; x < width_; ++x) {
       uint32_t raw = ReadRaw(src, x, oldFormat);
       if (keepIndices) {
@@ -272,21 +271,32 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
   CanvasTargetChanged();
 }
 
+uint8_t* TBitmap::WritableBits() {
+  if (!bits_) return nullptr;
+  if (bits_.use_count() > 1) bits_ = std::make_shared<std::vector<uint8_t>>(*bits_);
+  return bits_->data();
+}
+
+uint8_t* TBitmap::BindPixels() {
+  bitsBound_ = true;
+  return Empty() ? nullptr : WritableBits();
+}
+
 uint8_t* TBitmap::ScanLine(int32_t row) {
   if (row < 0 || row >= height_) throw EInvalidGraphic("Scan line index out of range");
   FlushCanvas();
   Modified();
-  return bits_.data() + static_cast<size_t>(row) * stride_;
+  return WritableBits() + static_cast<size_t>(row) * stride_;
 }
 
 const uint8_t* TBitmap::ScanLine(int32_t row) const {
   if (row < 0 || row >= height_) throw EInvalidGraphic("Scan line index out of range");
   FlushCanvas();
-  return bits_.data() + static_cast<size_t>(row) * stride_;
+  return Bits() + static_cast<size_t>(row) * stride_;
 }
 
 uint32_t TBitmap::RawPixel(int32_t x, int32_t y) const {
-  return ReadRaw(bits_.data() + static_cast<size_t>(y) * stride_, x, format_);
+  return ReadRaw(Bits() + static_cast<size_t>(y) * stride_, x, format_);
 }
 
 TColor TBitmap::PixelColor(int32_t x, int32_t y) const {
@@ -302,7 +312,7 @@ void TBitmap::SetPixelColor(int32_t x, int32_t y, TColor c) {
   c = ColorToRGB(c);
   uint32_t raw =
       IsIndexed(format_) ? static_cast<uint32_t>(NearestIndex(colors_, c)) : ColorToRawRGB(c);
-  WriteRaw(bits_.data() + static_cast<size_t>(y) * stride_, x, format_, raw);
+  WriteRaw(WritableBits() + static_cast<size_t>(y) * stride_, x, format_, raw);
   Modified();
 }
 
@@ -337,7 +347,12 @@ void TBitmap::Assign(const TPersistent& source) {
   if (const auto* b = dynamic_cast<const TBitmap*>(&source)) {
     b->FlushCanvas();
     FlushCanvas();
-    bits_ = b->bits_;
+    if (!bitsBound_ && !b->bitsBound_)
+      bits_ = b->bits_;  // shared until one of the two writes
+    else if (bitsBound_ && bits_ && b->bits_)
+      *bits_ = *b->bits_;  // into the bound buffer, which keeps its place when the size stays
+    else
+      bits_ = b->bits_ ? std::make_shared<std::vector<uint8_t>>(*b->bits_) : nullptr;
     colors_ = b->colors_;
     width_ = b->width_;
     height_ = b->height_;
@@ -349,6 +364,13 @@ void TBitmap::Assign(const TPersistent& source) {
     TransparentColorValue = b->TransparentColorValue;
     Modified();
     CanvasTargetChanged();
+    // The source's 32-bit rendering of the shared pixels serves the copy too.
+    if (bits_ && bits_ == b->bits_ && b->cache32_ && b->cacheRevision_ == b->revision_) {
+      auto c = std::make_unique<TBitmap>();
+      c->Assign(*b->cache32_);
+      cache32_ = std::move(c);
+      cacheRevision_ = revision_;
+    }
     return;
   }
   if (const auto* g = dynamic_cast<const TGraphic*>(&source)) {
@@ -374,7 +396,7 @@ const TBitmap* TBitmap::AsBitmap32() const {
     FlushCanvas();
     auto c = std::make_unique<TBitmap>(width_, height_, pf32bit);
     for (int32_t y = 0; y < height_; ++y) {
-      uint8_t* dst = c->bits_.data() + static_cast<size_t>(y) * c->stride_;
+      uint8_t* dst = c->WritableBits() + static_cast<size_t>(y) * c->stride_;
       for (int32_t x = 0; x < width_; ++x) {
         uint32_t raw = RawPixel(x, y);
         WriteRaw(dst, x, pf32bit,

@@ -188,7 +188,7 @@ void TBitmap::LoadFromStream(std::istream& in) {
   Channel r(masks[0]), g(masks[1]), b(masks[2]);
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* src = data.data() + static_cast<size_t>((topDown ? y : h - 1 - y) * stride);
-    uint8_t* dst = tmp.bits_.data() + static_cast<size_t>(y * stride);
+    uint8_t* dst = tmp.WritableBits() + static_cast<size_t>(y * stride);
     if (compression == kBI_BITFIELDS) {
       for (int64_t x = 0; x < w; ++x) {
         uint32_t v = U32(src + 4 * x);
@@ -245,8 +245,7 @@ void TBitmap::SaveToStream(std::ostream& out) const {
   }
   out.write(head.data(), static_cast<std::streamsize>(head.size()));
   for (int32_t y = height_ - 1; y >= 0; --y)
-    out.write(reinterpret_cast<const char*>(bits_.data()) + static_cast<size_t>(y) * stride_,
-              stride_);
+    out.write(reinterpret_cast<const char*>(Bits()) + static_cast<size_t>(y) * stride_, stride_);
   if (!out) throw EStreamError("Stream write error");
 }
 

@@ -394,8 +394,16 @@ class TBitmap : public TGraphic {
   void SetPixelFormat(TPixelFormat pf);
   static int32_t BitsPerPixel(TPixelFormat pf);
   int32_t BytesPerRow() const { return stride_; }
+  // Writing rows (the non-const ScanLine, SetPixelColor) first gives the bitmap pixels of its
+  // own when they are shared with copies.
   uint8_t* ScanLine(int32_t row);
   const uint8_t* ScanLine(int32_t row) const;
+  // The first row of pixels a canvas draws into directly: made the bitmap's own, and never
+  // shared with a copy afterwards (copies from then on copy the pixels). Nullptr when empty.
+  uint8_t* BindPixels();
+  // Whether this bitmap's pixels are the same memory as Other's (copies share them until one
+  // writes).
+  bool SharesPixelsWith(const TBitmap& Other) const { return bits_ && bits_ == Other.bits_; }
 
   // Palette of indexed formats (2, 16 or 256 entries).
   std::vector<TRGBQuad>& ColorTable() { return colors_; }
@@ -450,7 +458,13 @@ class TBitmap : public TGraphic {
   int32_t width_ = 0, height_ = 0;
   TPixelFormat format_ = pf24bit;
   int32_t stride_ = 0;
-  std::vector<uint8_t> bits_;
+  // The pixel rows, shared by copies (Assign, Clone) until one of them writes: a picture shown
+  // by many items is held once. Pixels a canvas was bound to are never shared, since the canvas
+  // writes through its own pointer.
+  std::shared_ptr<std::vector<uint8_t>> bits_;
+  bool bitsBound_ = false;
+  const uint8_t* Bits() const { return bits_ ? bits_->data() : nullptr; }
+  uint8_t* WritableBits();
   std::vector<TRGBQuad> colors_;
   HPALETTE palette_ = 0;
   std::unique_ptr<TCanvas> canvas_;
@@ -488,12 +502,14 @@ class TEncodedImage : public TGraphic {
   const TBitmap* AsBitmap32() const override { return decoded_.get(); }
   // Sets the image from a bitmap (encoded through the codec).
   void AssignBitmap(const TBitmap& bmp);
-  const std::string& Data() const { return data_; }
+  const std::string& Data() const;
 
  protected:
   std::string format_;
-  std::string data_;
-  std::unique_ptr<TBitmap> decoded_;
+  // The file data and its decoding. Neither changes once made (loading and assigning replace
+  // them), so copies of the image share them: memory is per distinct picture.
+  std::shared_ptr<const std::string> data_;
+  std::shared_ptr<const TBitmap> decoded_;
 };
 
 class TPngImage : public TEncodedImage {

@@ -43,12 +43,18 @@ void TEncodedImage::LoadFromStream(std::istream& in) {
   if (data.empty() || !codec->Decode(data, *bmp))
     throw EInvalidGraphic(format_ + " image is not valid");
   if (bmp->PixelFormat() != pf32bit) bmp->SetPixelFormat(pf32bit);
-  data_ = std::move(data);
+  data_ = std::make_shared<const std::string>(std::move(data));
   decoded_ = std::move(bmp);
 }
 
+const std::string& TEncodedImage::Data() const {
+  static const std::string none;
+  return data_ ? *data_ : none;
+}
+
 void TEncodedImage::SaveToStream(std::ostream& out) const {
-  out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
+  const std::string& data = Data();
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
   if (!out) throw EStreamError("Stream write error");
 }
 
@@ -60,20 +66,17 @@ void TEncodedImage::AssignBitmap(const TBitmap& bmp) {
   auto copy = std::make_unique<TBitmap>();
   copy->Assign(bmp);
   if (copy->PixelFormat() != pf32bit) copy->SetPixelFormat(pf32bit);
-  data_ = std::move(data);
+  data_ = std::make_shared<const std::string>(std::move(data));
   decoded_ = std::move(copy);
 }
 
-// Same kind: the data is copied. A bitmap (or any other graphic) is encoded in this format.
+// Same kind: the data and its decoding are shared. A bitmap (or any other graphic) is encoded in
+// this format.
 void TEncodedImage::Assign(const TPersistent& source) {
   if (&source == this) return;
   if (const auto* e = dynamic_cast<const TEncodedImage*>(&source); e && e->format_ == format_) {
     data_ = e->data_;
-    decoded_.reset();
-    if (e->decoded_) {
-      decoded_ = std::make_unique<TBitmap>();
-      decoded_->Assign(*e->decoded_);
-    }
+    decoded_ = e->decoded_;
     transparent_ = e->transparent_;
     return;
   }
@@ -81,7 +84,7 @@ void TEncodedImage::Assign(const TPersistent& source) {
     if (const TBitmap* px = g->AsBitmap32()) {
       AssignBitmap(*px);
     } else {
-      data_.clear();
+      data_.reset();
       decoded_.reset();
     }
     transparent_ = g->Transparent();

@@ -76,9 +76,7 @@ void TQtCanvas::TImpl::Bind() {
   const TBitmap& b = *bitmap;
   const int32_t w = b.Width(), h = b.Height();
   if (w <= 0 || h <= 0) return;
-  flushing = true;  // ScanLine asks the canvas to flush; nothing is pending here
-  auto* rows = const_cast<uint8_t*>(b.ScanLine(0));
-  flushing = false;
+  uint8_t* rows = bitmap->BindPixels();  // the bitmap's own pixels, never shared from now on
   switch (b.PixelFormat()) {
     case pf32bit:
       image = QImage(rows, w, h, b.BytesPerRow(), QImage::Format_RGB32);

@@ -149,7 +149,7 @@ TEST(KDMarkdown, ImagesAreReadRelativeToTheBaseFolder) {
                  {.BaseFolder = folder});
   std::filesystem::remove_all(folder);
   ASSERT_EQ(d.CountItems(), 7);
-  // The file is read once; each item owns a picture of its own.
+  // The file is read once; each item owns a graphic of its own, and they share the pixels.
   const auto* again = dynamic_cast<TKDGraphicItemInfo*>(d.ItemAt(6));
   ASSERT_TRUE(again && again->Graphic);
   EXPECT_EQ(again->Graphic->Width(), 3);
@@ -160,6 +160,10 @@ TEST(KDMarkdown, ImagesAreReadRelativeToTheBaseFolder) {
   ASSERT_NE(dot->Graphic, nullptr);
   EXPECT_EQ(dot->Graphic->Width(), 3);
   EXPECT_NE(dot->Graphic.get(), again->Graphic.get());
+  const auto* dotBitmap = dynamic_cast<const TBitmap*>(dot->Graphic.get());
+  const auto* againBitmap = dynamic_cast<const TBitmap*>(again->Graphic.get());
+  ASSERT_TRUE(dotBitmap && againBitmap);
+  EXPECT_TRUE(dotBitmap->SharesPixelsWith(*againBitmap));
   EXPECT_EQ(dot->AltText, "dot");
   // The invalid picture of the sheet, with the alt text kept.
   const TGraphic* invalid = d.Style.InvalidPicture()->Graphic();
