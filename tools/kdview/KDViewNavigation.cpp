@@ -44,13 +44,16 @@ std::function<void(const std::string&)> AddStatusLine(QWidget& window, QVBoxLayo
   line->hide();
 
   auto timer = std::make_shared<QElapsedTimer>();
-  viewer.OnProgress = [line, progress, timer](kd::TCustomKeldoc*, kd::TKDLongOperation op,
-                                              kd::TKDProgressStage stage, uint8_t percent) {
+  viewer.OnProgress = [&window, line, progress, timer](kd::TCustomKeldoc*, kd::TKDLongOperation op,
+                                                       kd::TKDProgressStage stage,
+                                                       uint8_t percent) {
     if (op != kd::kdloLoading) return;
     if (stage == kd::kdpsStarting) {
       timer->start();
     } else if (stage == kd::kdpsRunning && timer->isValid() &&
                timer->elapsed() >= kProgressDelayMs) {
+      // The first document, read before the window is shown, shows it early for its bar.
+      if (!window.isVisible()) window.show();
       line->show();
       progress->show();
       progress->setValue(percent);

@@ -17,8 +17,9 @@ namespace kdview {
 class TNavigator;
 
 // The status line at the end of layout (hidden until there is something to say) and a progress
-// bar beside it, shown while a load has taken longer than a moment. Returns the function that
-// shows a message (also written to standard error).
+// bar beside it, shown while a load has taken longer than a moment; a window not shown yet
+// (the first document is read before it) is shown then. Returns the function that shows a
+// message (also written to standard error).
 std::function<void(const std::string&)> AddStatusLine(QWidget& window, QVBoxLayout& layout,
                                                       kd::TKeldoc& viewer);
 

@@ -137,7 +137,11 @@ int main(int argc, char** argv) {
   // Documents are formatted for the window's width when they are read; a description may then
   // give another client size.
   const int32_t loadWidth = args.Width > 0 ? args.Width : 720;
-  viewer->SetBounds(0, 0, loadWidth, args.Height > 0 ? args.Height : 540);
+  const int32_t loadHeight = args.Height > 0 ? args.Height : 540;
+  viewer->SetBounds(0, 0, loadWidth, loadHeight);
+  // A load that takes longer than a moment shows the window (AddStatusLine) at this size.
+  const int frame = 2 * host->frameWidth();
+  window->resize(loadWidth + frame, loadHeight + frame);
   {
     std::string error;
     if (!kdview::LoadDocument(*viewer, style, args.Description, error)) {
@@ -153,7 +157,6 @@ int main(int argc, char** argv) {
   viewer->SetBounds(0, 0, std::max(width, 1), std::max(height, 1));
   if (width != loadWidth) viewer->FormatDocument();
   // The viewer's border is drawn around the client area.
-  const int frame = 2 * host->frameWidth();
   window->resize(width + frame, height + frame);
   navigator.Adopt(args.Description);
   viewer->ScrollVertTo(args.ScrollY / viewer->VertUnitSize);
