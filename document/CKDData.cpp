@@ -19,6 +19,12 @@ int32_t TKDItemList::AddObject(const std::string& Text, TCustomKDItemInfo* Item)
   return Count() - 1;
 }
 
+int32_t TKDItemList::AddObject(std::string&& Text, TCustomKDItemInfo* Item) {
+  Item->TextOrName = std::move(Text);
+  items_.push_back(Item);
+  return Count() - 1;
+}
+
 void TKDItemList::InsertObject(int32_t i, const std::string& Text, TCustomKDItemInfo* Item) {
   if (i < 0 || i > Count()) RaiseListIndexError(i);
   Item->TextOrName = Text;
@@ -182,7 +188,7 @@ void TCustomKDData::Add(std::string& Text, std::unique_ptr<TCustomKDItemInfo> It
   try {
     item->ApplyPaletteMode(GetDoInPaletteMode(), false, GetPalette(), GetLogPalette());
     item->BeforeInsert(this, Text, false);
-    itemNo = ItemList.AddObject(Text, item);
+    itemNo = ItemList.AddObject(std::move(Text), item);
   } catch (...) {
     if (TKDCPInfo* cp = item->AttachedCheckpoint) {
       item->AttachedCheckpoint = nullptr;
@@ -211,6 +217,10 @@ void TCustomKDData::AppendTextRun(const std::string& Text, int32_t StyleNo, int3
 void TCustomKDData::AppendItem(const std::string& Name, std::unique_ptr<TCustomKDItemInfo> Item) {
   std::string text = Name;
   Add(text, std::move(Item));
+}
+
+void TCustomKDData::AppendItem(std::string&& Name, std::unique_ptr<TCustomKDItemInfo> Item) {
+  Add(Name, std::move(Item));
 }
 
 void TCustomKDData::AppendLine(uint8_t Thickness, uint8_t LineStyle, TColor Color, TKDTag Tag) {

@@ -48,6 +48,7 @@ class TKDItemList {
   void SetString(int32_t i, const std::string& Text) { Items(i)->TextOrName = Text; }
   // Stores Text in Item's TextOrName and appends / inserts the reference.
   int32_t AddObject(const std::string& Text, TCustomKDItemInfo* Item);
+  int32_t AddObject(std::string&& Text, TCustomKDItemInfo* Item);
   void InsertObject(int32_t i, const std::string& Text, TCustomKDItemInfo* Item);
   // Removes entries without freeing the items.
   void Delete(int32_t i);
@@ -100,6 +101,7 @@ class TCustomKDData {
   void AppendTextRun(const std::string& Text, int32_t StyleNo, int32_t ParaNo, TKDTag Tag = 0);
   // A configured item (any kind; ParaNo -1 continues the previous paragraph) named Name.
   void AppendItem(const std::string& Name, std::unique_ptr<TCustomKDItemInfo> Item);
+  void AppendItem(std::string&& Name, std::unique_ptr<TCustomKDItemInfo> Item);
   // A horizontal line starting a paragraph of style 0.
   void AppendLine(uint8_t Thickness, uint8_t LineStyle, TColor Color, TKDTag Tag = 0);
   // AppendLine(1, 0, clNone, Tag).
@@ -214,7 +216,8 @@ class TCustomKDData {
                                   int32_t& EndOffs) const;
 
  protected:
-  // The common path of all adding operations; takes ownership of Item.
+  // The common path of all adding operations; takes ownership of Item, and Text (after the
+  // kdiaInserting handler has seen it) moves into the item.
   void Add(std::string& Text, std::unique_ptr<TCustomKDItemInfo> Item);
   // Frees item ItemNo: kdiaDestroying, the embedded-control notice, then ReleaseItem. Derived
   // documents add their own clean-up before ReleaseItem. Does not remove the list entry.

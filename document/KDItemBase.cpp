@@ -5,10 +5,10 @@
 #include <cstring>
 #include <mutex>
 #include <ostream>
-#include <unordered_set>
 #include <vector>
 
 #include "document/CKDData.h"
+#include "document/KDAddressSet.h"
 #include "layout/DLines.h"
 
 namespace kd {
@@ -21,7 +21,7 @@ namespace {
 // The live tag texts: made by MakeTagText and not yet freed.
 struct TTagTexts {
   std::mutex Lock;
-  std::unordered_set<TKDTag> Live;
+  TKDAddressSet Live;
 };
 
 TTagTexts& TagTexts() {
@@ -37,7 +37,7 @@ TKDTag MakeTagText(const std::string& Text) {
   const auto tag = reinterpret_cast<TKDTag>(p);
   TTagTexts& texts = TagTexts();
   const std::lock_guard<std::mutex> hold(texts.Lock);
-  texts.Live.insert(tag);
+  texts.Live.Insert(static_cast<uintptr_t>(tag));
   return tag;
 }
 
@@ -46,7 +46,7 @@ void FreeTagText(TKDTag Tag) {
   TTagTexts& texts = TagTexts();
   {
     const std::lock_guard<std::mutex> hold(texts.Lock);
-    if (texts.Live.erase(Tag) == 0) return;
+    if (!texts.Live.Erase(static_cast<uintptr_t>(Tag))) return;
   }
   delete[] reinterpret_cast<char*>(Tag);
 }
@@ -55,7 +55,7 @@ bool IsTagText(TKDTag Tag) {
   if (Tag == 0) return false;
   TTagTexts& texts = TagTexts();
   const std::lock_guard<std::mutex> hold(texts.Lock);
-  return texts.Live.count(Tag) != 0;
+  return texts.Live.Contains(static_cast<uintptr_t>(Tag));
 }
 
 const char* TagText(TKDTag Tag) { return IsTagText(Tag) ? reinterpret_cast<const char*>(Tag) : ""; }

@@ -575,7 +575,7 @@ void TKDFDocumentReader::Commit(bool Append) {
     }
     std::unique_ptr<TCustomKDItemInfo> item = std::move(p.Item);
     if (item->JoinsPrevious()) item->ParaNo = -1;
-    data_.AppendItem(p.Name, std::move(item));
+    data_.AppendItem(std::move(p.Name), std::move(item));
   }
   items_.clear();
   if (pendingCheckpoint_) {

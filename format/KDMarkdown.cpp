@@ -6,6 +6,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -134,6 +135,23 @@ std::string AttributeText(const MD_ATTRIBUTE& a) {
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view Text) {
+  for (size_t i = 0; i < Text.size();) {
+    // Runs of ASCII eight bytes at a time.
+    while (i + 8 <= Text.size()) {
+      uint64_t word;
+      std::memcpy(&word, Text.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= Text.size()) break;
+    const size_t n = Utf8Length(Text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
 
 std::string ValidUtf8(std::string_view Text) {
   std::string s;
@@ -301,7 +319,7 @@ class TImporter {
 
   // Adds Item with the paragraph and line state: the first item of a paragraph starts it, a
   // new line starts a line in it, everything else joins the previous item.
-  void Add(const std::string& Text, std::unique_ptr<TCustomKDItemInfo> Item) {
+  void Add(std::string Text, std::unique_ptr<TCustomKDItemInfo> Item) {
     if (atParaStart_) {
       Item->ParaNo = paraNo_;
     } else if (newLine_) {
@@ -311,21 +329,22 @@ class TImporter {
       Item->ParaNo = -1;
     }
     atParaStart_ = newLine_ = false;
-    data_.AppendItem(Text, std::move(Item));
+    data_.AppendItem(std::move(Text), std::move(Item));
     if (headingCheckpoint_) headingCheckpoint_ = nullptr;  // attached now
   }
 
-  void AddText(const std::string& Text, int32_t StyleNo, const std::string* Link) {
+  void AddText(std::string Text, int32_t StyleNo, const std::string* Link) {
     auto item = DefaultTextItemClass->CreateForDocument(&data_);
     item->StyleNo = StyleNo;
     if (Link && tagsAreTexts_ && !Link->empty()) item->Tag = MakeTagText(*Link);
-    Add(Text, std::move(item));
+    Add(std::move(Text), std::move(item));
   }
 
   // Collected text becomes an item.
   void Flush() {
     if (pending_.empty()) return;
-    AddText(pending_, pendingStyle_, pendingLink_ ? &*pendingLink_ : nullptr);
+    // A copy of its own size: pending_ keeps its buffer for the next text.
+    AddText(std::string(pending_), pendingStyle_, pendingLink_ ? &*pendingLink_ : nullptr);
     pending_.clear();
   }
 
@@ -374,10 +393,10 @@ class TImporter {
 
   // The list item marker, as the first text of the item's first paragraph.
   void EmitMarker() {
-    const std::string marker = std::move(*marker_);
+    std::string marker = std::move(*marker_);
     marker_.reset();
     if (!atParaStart_) StartParagraph(KDMDListItemPara(Level()));
-    AddText(marker, KDMDTextStyle(kdmdBody, 0), nullptr);
+    AddText(std::move(marker), KDMDTextStyle(kdmdBody, 0), nullptr);
   }
 
   void Progress(const MD_CHAR* At) {
@@ -704,8 +723,10 @@ class TImporter {
 }  // namespace
 
 void ImportMarkdown(TCustomKDData& Data, std::string_view Text, const TKDMarkdownOptions& Options) {
-  const std::string valid = ValidUtf8(Text);
-  TImporter importer(Data, valid, Options);
+  // Text that is UTF-8 already (the usual case) is parsed where it is, without a copy.
+  std::string repaired;
+  if (!IsValidUtf8(Text)) Text = repaired = ValidUtf8(Text);
+  TImporter importer(Data, Text, Options);
   importer.Run();
 }
 

@@ -70,7 +70,9 @@ void ImportMarkdown(TCustomKDData& Data, std::string_view Text,
 // ASCII punctuation except "-" and "_" dropped, other characters kept.
 std::string MarkdownSlug(std::string_view HeadingText);
 
-// Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
+// Text with every byte sequence that is not UTF-8 replaced by U+FFFD, and whether Text is
+// UTF-8 throughout (ValidUtf8 would change nothing).
 std::string ValidUtf8(std::string_view Text);
+bool IsValidUtf8(std::string_view Text);
 
 }  // namespace kd

@@ -199,3 +199,33 @@ TEST(KDMarkdown, DefaultSheetHasEveryNumberedStyle) {
 
 }  // namespace
 }  // namespace kd
+
+namespace kd {
+namespace {
+
+// The check that lets valid text be parsed in place agrees with the repair, also where a bad
+// byte falls just before, on or after an eight-byte boundary of the ASCII scan.
+TEST(KDMarkdown, Utf8CheckAgreesWithTheRepair) {
+  const std::string cases[] = {"",
+                               "plain ascii text, longer than eight bytes",
+                               "1234567\xFF",
+                               "12345678\xFF",
+                               "123456789\xFF",
+                               "12345678\xC3\xA9 and more ascii after it",
+                               "\xE2\x82\xAC\xF0\x9F\x98\x80",
+                               "truncated \xE2\x82",
+                               "overlong \xC0\xAF",
+                               "surrogate \xED\xA0\x80",
+                               "past U+10FFFF \xF4\x90\x80\x80",
+                               "continuation alone \x80 here",
+                               std::string("nul\0inside", 10)};
+  for (const std::string& s : cases) {
+    SCOPED_TRACE(testing::PrintToString(s));
+    EXPECT_EQ(IsValidUtf8(s), ValidUtf8(s) == s);
+  }
+  EXPECT_TRUE(IsValidUtf8("12345678\xC3\xA9"));
+  EXPECT_FALSE(IsValidUtf8("12345678\xFF"));
+}
+
+}  // namespace
+}  // namespace kd
