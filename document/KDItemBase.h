@@ -7,12 +7,14 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "document/KDItemStorage.h"
 #include "document/KDOptions.h"
 #include "platform/KDControls.h"
 #include "platform/KDGraphics.h"
@@ -188,15 +190,23 @@ class TCustomKDItemInfo : public TPersistent {
   TCustomKDItemInfo& operator=(const TCustomKDItemInfo&) = delete;
   const char* ClassName() const override { return "TCustomKDItemInfo"; }
 
-  // Fields, in their order.
+  // Item objects are stored in slot pools (document/KDItemStorage.h): a document holds one
+  // per text run.
+  static void* operator new(std::size_t Size) { return AllocateItemStorage(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept {
+    FreeItemStorage(Block, Size);
+  }
+
+  // Fields. Laid out by size, the flags byte last, so that a text item has no padding inside
+  // (80 bytes).
   std::string TextOrName;
+  TKDCPInfo* AttachedCheckpoint = nullptr;  // owned by the document's checkpoint chain
+  TKDTag Tag = 0;
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;  // -1 while waiting to be added: continue the previous paragraph
-  TKDItemFlags ItemFlags;
-  TKDCPInfo* AttachedCheckpoint = nullptr;  // owned by the document's checkpoint chain
   int32_t JumpIndex = 0;
-  TKDTag Tag = 0;
   int32_t FirstDrawItemNo = -1;
+  TKDItemFlags ItemFlags;
 
   // Flags with their invariants: joining the previous item clears kdifStartsNewPage and
   // kdifNewLine; a new line clears kdifJoinsPrevious and is never set on an item that occupies

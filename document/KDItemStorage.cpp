@@ -1,0 +1,77 @@
+// Slot pools for item objects (KDItemStorage.h).
+#include "document/KDItemStorage.h"
+
+#include <array>
+#include <new>
+
+namespace kd {
+
+TKDSlotPool::TKDSlotPool(std::size_t Size) : size_((Size + 7) / 8 * 8) {}
+
+TKDSlotPool::~TKDSlotPool() {
+  for (void* slab : slabs_) ::operator delete(slab);
+}
+
+void* TKDSlotPool::Allocate() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (TFreeSlot* slot = free_) {
+    free_ = slot->Next;
+    return slot;
+  }
+  if (static_cast<std::size_t>(end_ - next_) < size_) {
+    slabs_.reserve(slabs_.size() + 1);  // so that the push below cannot throw and leak the slab
+    char* slab = static_cast<char*>(::operator new(kSlabBytes));
+    slabs_.push_back(slab);
+    next_ = slab;
+    end_ = slab + kSlabBytes / size_ * size_;
+  }
+  void* slot = next_;
+  next_ += size_;
+  return slot;
+}
+
+void TKDSlotPool::Free(void* Slot) noexcept {
+  if (Slot == nullptr) return;
+  const std::lock_guard<std::mutex> hold(lock_);
+  free_ = new (Slot) TFreeSlot{free_};
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// The pools by size step, made on first use and kept for the whole process (items may be freed
+// by static destructors).
+TKDSlotPool& PoolFor(std::size_t Size) {
+  static std::array<TKDSlotPool*, KDMaxPooledItemSize / 8> pools = [] {
+    std::array<TKDSlotPool*, KDMaxPooledItemSize / 8> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = new TKDSlotPool((i + 1) * 8);
+    return p;
+  }();
+  return *pools[(Size + 7) / 8 - 1];
+}
+
+}  // namespace
+
+void* AllocateItemStorage(std::size_t Size) {
+  if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator new(Size);
+  return PoolFor(Size).Allocate();
+}
+
+void FreeItemStorage(void* Block, std::size_t Size) noexcept {
+  if (Block == nullptr) return;
+  if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator delete(Block);
+  PoolFor(Size).Free(Block);
+}
+
+}  // namespace kd

@@ -1,0 +1,77 @@
+// The slot pools item objects are stored in: distinct, aligned, non-overlapping slots across
+// slabs, freed slots handed out again, and no slot given to two threads at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "document/KDItemStorage.h"
+
+namespace kd {
+namespace {
+
+TEST(ItemStorage, SlotsAreDistinctAlignedAndReused) {
+  TKDSlotPool pool(75);
+  ASSERT_EQ(pool.SlotSize(), 80u);
+  // More slots than one slab holds.
+  const size_t count = 3 * TKDSlotPool::kSlabBytes / pool.SlotSize();
+  std::vector<char*> slots;
+  for (size_t i = 0; i < count; ++i) {
+    auto* s = static_cast<char*>(pool.Allocate());
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(s) % 8, 0u);
+    std::memset(s, static_cast<int>(i & 0x7F), pool.SlotSize());
+    slots.push_back(s);
+  }
+  std::vector<char*> sorted = slots;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    ASSERT_GE(static_cast<size_t>(sorted[i] - sorted[i - 1]), pool.SlotSize());
+  for (size_t i = 0; i < count; ++i)
+    ASSERT_EQ(slots[i][pool.SlotSize() - 1], static_cast<char>(i & 0x7F)) << "slot " << i;
+
+  std::set<char*> freed;
+  for (size_t i = 0; i < count; i += 2) {
+    pool.Free(slots[i]);
+    freed.insert(slots[i]);
+  }
+  for (size_t i = 0; i < freed.size(); ++i)
+    EXPECT_EQ(freed.count(static_cast<char*>(pool.Allocate())), 1u) << "allocation " << i;
+  pool.Free(nullptr);  // like delete of a null pointer
+}
+
+TEST(ItemStorage, ThreadsNeverShareASlot) {
+  TKDSlotPool pool(48);
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&pool, &failures, t] {
+      std::vector<int*> mine;
+      for (int round = 0; round < 200; ++round) {
+        for (int k = 0; k < 50; ++k) {
+          auto* s = static_cast<int*>(pool.Allocate());
+          *s = t;
+          mine.push_back(s);
+        }
+        for (int* s : mine)
+          if (*s != t) ++failures[static_cast<size_t>(t)];
+        std::vector<int*> kept;
+        for (size_t k = 0; k < mine.size(); ++k) {
+          if (k % 2 == 0)
+            pool.Free(mine[k]);
+          else
+            kept.push_back(mine[k]);
+        }
+        mine.swap(kept);
+      }
+      for (int* s : mine) pool.Free(s);
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace kd
