@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "example/KDBlendBitmap.h"
 #include "example/Unit1.h"
 #include "layout/DLines.h"
@@ -341,11 +344,16 @@ struct ProgramRun {
   std::string Err;
 };
 
+// A name in the temporary directory that is this process's own: ctest runs the tests of this
+// program side by side, and other checkouts of the project may run theirs at the same time.
+std::string TempFile(const std::string& name) {
+  return testing::TempDir() + "kd_example_" + std::to_string(getpid()) + "_" + name;
+}
+
 ProgramRun RunProgram(const std::string& args) {
-  // One file per test: ctest may run the tests of this program side by side.
-  const std::string errFile = testing::TempDir() + "example_stderr_" +
-                              testing::UnitTest::GetInstance()->current_test_info()->name() +
-                              ".txt";
+  const std::string errFile =
+      TempFile(std::string("stderr_") +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
   const std::string cmd = "QT_QPA_PLATFORM=offscreen '" KD_EXAMPLE_PROGRAM "' " + args + " 2>'" +
                           errFile + "' >/dev/null";
   const int raw = std::system(cmd.c_str());
@@ -353,21 +361,23 @@ ProgramRun RunProgram(const std::string& args) {
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream in(errFile);
   r.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::remove(errFile.c_str());
   return r;
 }
 
 TEST(ExampleProgram, ScreenshotOfTheWindow) {
-  const std::string png = testing::TempDir() + "example_shot.png";
+  const std::string png = TempFile("shot.png");
   std::remove(png.c_str());
   const ProgramRun r = RunProgram("--screenshot '" + png + "'");
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err.find("ERROR"), std::string::npos) << r.Err;  // no sanitizer report
   const QImage shot(QString::fromStdString(png));
   EXPECT_EQ(shot.size(), QSize(536, 348));
+  std::remove(png.c_str());
 }
 
 TEST(ExampleProgram, BrokenOrUnreadableDescriptionExitsWithStatus2) {
-  const std::string broken = testing::TempDir() + "example_broken.kdform";
+  const std::string broken = TempFile("broken.kdform");
   {
     std::ofstream out(broken, std::ios::binary);
     const std::string good = TForm1::Form1Description();
@@ -375,12 +385,13 @@ TEST(ExampleProgram, BrokenOrUnreadableDescriptionExitsWithStatus2) {
         << "  object Keldoc1: TKeldoc\n    Left = \n";
   }
   ProgramRun r = RunProgram("--form '" + broken + "' --screenshot /dev/null");
+  std::remove(broken.c_str());
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find("the window cannot be created from its description"), std::string::npos)
       << r.Err;
   EXPECT_NE(r.Err.find("Keldoc1.Left"), std::string::npos) << r.Err;
 
-  r = RunProgram("--form '" + testing::TempDir() + "no_such_file.kdform'");
+  r = RunProgram("--form '" + TempFile("no_such_file.kdform") + "'");
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find("cannot read the window description"), std::string::npos) << r.Err;
 
