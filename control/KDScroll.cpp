@@ -366,12 +366,20 @@ bool TKDScroller::WheelScroll(int32_t direction) {
   if (lines < 0) {
     ScrollVertSteps(direction * int64_t{ClientHeight() / VertUnitSize}, direction);  // a page
   } else {
-    // Nearest integer, halves to even (the default rounding mode).
-    const auto delta =
-        static_cast<int64_t>(std::nearbyint(static_cast<double>(WheelStep) * lines / 3.0));
+    // Nearest integer, halves to even (the default rounding mode). The steps are of device
+    // pixels: on a screen of more pixels per inch a notch takes as many more of them, so that
+    // it scrolls the same distance as at 96.
+    const auto delta = static_cast<int64_t>(
+        std::nearbyint(static_cast<double>(WheelStep) * lines / 3.0 * WheelPixelScale()));
     ScrollVertSteps(direction * delta, 0);
   }
   return true;
+}
+
+double TKDScroller::WheelPixelScale() const {
+  const TCanvas* c = Canvas();
+  const int32_t ppi = c != nullptr ? c->DevicePpiY() : 96;
+  return ppi > 96 ? ppi / 96.0 : 1.0;
 }
 
 bool TKDScroller::DoMouseWheelDown(TShiftState s, TPoint p) {

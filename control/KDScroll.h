@@ -125,6 +125,9 @@ class TKDScroller : public TCustomControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void Ctl3DChanged() override;
+  // Device pixels per pixel at 96 per inch on the canvas (at least 1): the wheel moves by that
+  // much more, so that a notch scrolls the same distance at every device pixel ratio.
+  double WheelPixelScale() const;
 
  private:
   // Hides a scroll bar with a page larger than its range.

@@ -62,11 +62,11 @@ bool TCustomKeldoc::ScrollSideways(int32_t Notches) {
   const int32_t lines = sys.WheelScrollLinesReadable ? sys.WheelScrollLines : 3;
   if (lines == 0) return false;
   // As far per notch as the vertical wheel moves, in pixels; a page setting moves a page.
-  const int64_t step =
-      lines < 0
-          ? ClientWidth()
-          : static_cast<int64_t>(std::nearbyint(static_cast<double>(WheelStep) * lines / 3.0)) *
-                DefaultVertUnitSize();
+  const int64_t step = lines < 0
+                           ? ClientWidth()
+                           : static_cast<int64_t>(std::nearbyint(static_cast<double>(WheelStep) *
+                                                                 lines / 3.0 * WheelPixelScale())) *
+                                 DefaultVertUnitSize();
   const int64_t to = int64_t{HorzOffset} + step * Notches;
   SetHorzOffset(static_cast<int32_t>(std::clamp<int64_t>(to, 0, INT32_MAX)));
   return true;

@@ -334,6 +334,21 @@ TEST_F(ScrollerFixture, Wheel) {
   }
 }
 
+// The window host's canvas has the device's pixels per inch: at a device pixel ratio of 2 a
+// notch moves twice the units of 10 device pixels, the same distance on the screen.
+TEST_F(ScrollerFixture, WheelNotchScrollsTheSameDistanceAtEveryPixelRatio) {
+  const struct { int32_t Ppi, Expected; } cases[] = {{96, 32}, {144, 33}, {192, 34}, {72, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ppi);
+    host->MeasureCanvas().PpiY = c.Ppi;
+    Content(300, 100, 0, 30);
+    s.WheelStep = 2;
+    SystemSettings().WheelScrollLines = 3;
+    EXPECT_TRUE(s.WMMouseWheel(1, {}, {10, 10}));
+    EXPECT_EQ(s.VertPosition, c.Expected);
+  }
+}
+
 TEST_F(ScrollerFixture, WheelEventsComeFirst) {
   Content(300, 100, 0, 30);
   int downs = 0;
