@@ -89,36 +89,43 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
 
 int32_t TKDFormatter::FitAtBreaks(std::string_view run, int32_t From, int32_t Avail,
                                   const TKDFitState& fs) {
-  // A shaped run measures a prefix from one shaping of the run where the line may break
-  // (before a space, at a break the Unicode rules allow), but needs a shaping of its own inside
-  // a joined word. The line breaks at the last such place that fits, which is where FitChars
-  // and the break search would put it (extents grow with the prefix); only when none fits is
-  // the run searched cluster by cluster, to cut a word longer than the line or to move it on.
+  // A shaped run measures a part from the run's one shaping where the part's ends do not cut
+  // the shaping (before a space, at most breaks the Unicode rules allow), and measures the part
+  // by itself elsewhere (inside a joined word). The line breaks at the last such place that
+  // fits, which is where FitChars and the break search would put it (extents grow with the
+  // prefix); only when none fits is the run searched cluster by cluster, to cut a word longer
+  // than the line or to move it on.
   const int32_t len = static_cast<int32_t>(run.size());
   if (fs.MaxLineChars > 0) return FitChars(*State.Canvas, run, Avail, fs);
-  fitText_.assign(run);
-  if (State.Canvas->TextExtent(fitText_, len).cx <= Avail) return len;
-  breaksAt_.clear();
-  auto extra = std::lower_bound(runBreaks_.begin(), runBreaks_.end(), From - runStart_ + 1);
+  fitText_.clear();
+  const auto widthOf = [&](int32_t b) {
+    const int32_t w = ShapedExtent(From, b);
+    if (w >= 0) return w;
+    if (fitText_.empty()) fitText_.assign(run);
+    return State.Canvas->TextExtent(fitText_, b).cx;
+  };
+  if (widthOf(len) <= Avail) return len;
+  // The places in order; the first that does not fit ends the walk.
+  const int32_t rel = From - runStart_;
+  auto extra = std::lower_bound(runBreaks_.begin(), runBreaks_.end(), rel + 1);
+  int32_t last = -1;
   for (int32_t k = 1; k < len; ++k) {
-    if (run[static_cast<size_t>(k)] == ' ') breaksAt_.push_back(k);
-    while (extra != runBreaks_.end() && *extra - (From - runStart_) <= k) {
-      if (*extra - (From - runStart_) == k && (breaksAt_.empty() || breaksAt_.back() != k))
-        breaksAt_.push_back(k);
-      ++extra;
-    }
+    bool breaks = run[static_cast<size_t>(k)] == ' ';
+    for (; extra != runBreaks_.end() && *extra - rel <= k; ++extra) breaks |= *extra - rel == k;
+    if (!breaks) continue;
+    if (widthOf(k) > Avail) break;
+    last = k;
   }
-  // The last place whose prefix fits, by bisection.
-  int32_t lo = -1, hi = static_cast<int32_t>(breaksAt_.size());
-  while (lo + 1 < hi) {
-    const int32_t mid = (lo + hi) / 2;
-    if (State.Canvas->TextExtent(fitText_, breaksAt_[static_cast<size_t>(mid)]).cx <= Avail)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  if (lo >= 0) return breaksAt_[static_cast<size_t>(lo)];
+  if (last >= 0) return last;
   return FitChars(*State.Canvas, run, Avail, fs);
+}
+
+int32_t TKDFormatter::ShapedExtent(int32_t From, int32_t Count) const {
+  if (Count <= 0) return 0;
+  const int32_t rel = From - runStart_;
+  const int32_t base = rel > 0 ? runExtents_[static_cast<size_t>(rel - 1)] : 0;
+  const int32_t end = runExtents_[static_cast<size_t>(rel + Count - 1)];
+  return base < 0 || end < 0 ? -1 : end - base;
 }
 
 TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
@@ -204,8 +211,9 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
       part_.assign(D, static_cast<size_t>(o), static_cast<size_t>(L));
       run = &part_;
     }
-    // Shaped text measures each part by itself (a part's letters join among themselves only).
-    if (State.Canvas->ShapesText(*run, L)) {
+    // Shaped text is shaped once; a part measures from that shaping where its ends do not
+    // cut it, by itself elsewhere (a part's letters join among themselves only).
+    if (State.Canvas->ShapedExtents(*run, L, runExtents_)) {
       runShaped_ = true;
       return;
     }
@@ -432,8 +440,13 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
     dli->ItemNo = i;
     dli->Offset = partStart + 1;
     dli->Length = n;
-    const TSize ext =
-        runMeasured_ ? RunExtent(partStart, n) : Measure(*State.Canvas, Text, partStart, n);
+    TSize ext;
+    if (runMeasured_) {
+      ext = RunExtent(partStart, n);
+    } else {
+      const int32_t shaped = runShaped_ ? ShapedExtent(partStart, n) : -1;
+      ext = shaped >= 0 ? TSize{shaped, runHeight_} : Measure(*State.Canvas, Text, partStart, n);
+    }
     dli->Width = ext.cx;
     dli->Height = ext.cy;
     int32_t top;

@@ -114,6 +114,9 @@ class TKDFormatter {
   int32_t FitRun(const std::string& D, int32_t From, int32_t L, int32_t Avail);
   // Extent of Count bytes of the prepared run from From.
   TSize RunExtent(int32_t From, int32_t Count) const;
+  // Width of Count bytes of the prepared shaped run from From, from the run's shaping; -1 when
+  // an end of the part cuts that shaping (the part is then measured by itself).
+  int32_t ShapedExtent(int32_t From, int32_t Count) const;
   // Advances of the characters below 128 in one style, measured on first use; Additive when
   // the canvas measures a run as the sum of its characters in that style.
   struct TAdvances {
@@ -218,13 +221,13 @@ class TKDFormatter {
   std::vector<int32_t> runExtents_;  // extent after each byte of the run (PrepareRun)
   std::vector<int32_t> runBreaks_;   // breaks beyond spaces, offsets from the run's start
   int32_t runStart_ = 0;             // offset of the run's first byte
-  bool runPrintable_ = false;
-  bool runShaped_ = false;         // the canvas shapes the run (PrepareRun found)
-  std::string fitText_;            // the text FitAtBreaks measures prefixes of
-  std::vector<int32_t> breaksAt_;  // its places where the line may break        // the run is
-                                   // printable ASCII (PrepareRun found)
-  bool runMeasured_ = false;       // runExtents_ serve the fits of this run
-  int32_t runHeight_ = 0;          // extent height of the run's font
+  bool runPrintable_ = false;        // the run is printable ASCII (PrepareRun found)
+  // The canvas shapes the run (PrepareRun found); runExtents_ then hold its shaping's extents,
+  // -1 where a part may not end.
+  bool runShaped_ = false;
+  std::string fitText_;       // the part FitAtBreaks measures prefixes of by themselves
+  bool runMeasured_ = false;  // runExtents_ serve the fits of this run
+  int32_t runHeight_ = 0;     // extent height of the run's font
   std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
 };
 

@@ -52,7 +52,7 @@ bool MayBreakBeyondSpaces(std::string_view run) {
 
 void BreaksBeyondSpaces(std::string_view run, std::vector<int32_t>& out) {
   out.clear();
-  if (!MayBreakBeyondSpaces(run)) return;
+  if (!MayBreakBeyondSpaces(run) || text::BreaksOnlyAfterSpaces(run)) return;
   std::vector<int32_t> all;
   text::LineBreakOpportunities(run, all);
   for (const int32_t p : all) {

@@ -220,6 +220,16 @@ class TCanvas {
   // on their bases, ligatures, fallback faces): a part of them then measures by itself, not as
   // the difference of the run's extents.
   virtual bool ShapesText(const std::string& /*s*/, int32_t /*n*/) { return false; }
+  // For text the canvas shapes (ShapesText): shapes the first n bytes once and sets
+  // extents[b - 1] to the width of bytes [0, b) for every b where the shaping may be cut
+  // without changing the glyphs on either side, -1 elsewhere (inside a joined word, a
+  // ligature, a cluster, a character cut off at the end). The width of bytes [a, b) measured
+  // by themselves is then extents[b - 1] - extents[a - 1] whenever both are known (0 for a = 0).
+  // False, and extents untouched, when the canvas does not shape the text.
+  virtual bool ShapedExtents(const std::string& /*s*/, int32_t /*n*/,
+                             std::vector<int32_t>& /*extents*/) {
+    return false;
+  }
   // A new canvas on a surface of its own that measures text exactly as this one does, to be
   // used on another thread (formatting measures paragraphs in parallel on such canvases);
   // nullptr where the platform offers none.

@@ -3,7 +3,9 @@
 #include "platform/KDTextBreaks.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -95,6 +97,27 @@ void LineBreakOpportunities(std::string_view s, std::vector<int32_t>& out) {
   if (bi == nullptr) return;
   const int32_t n = static_cast<int32_t>(s.size());
   for (int32_t p = ubrk_next(bi); p != UBRK_DONE && p < n; p = ubrk_next(bi)) out.push_back(p);
+}
+
+bool BreaksOnlyAfterSpaces(std::string_view s) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  for (int32_t k = 0; k < n;) {
+    UChar32 c;
+    U8_NEXT(p, k, n, c);
+    if (c < 0) return false;
+    switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+      case U_LB_ALPHABETIC:
+      case U_LB_HEBREW_LETTER:
+      case U_LB_COMBINING_MARK:
+      case U_LB_INFIX_NUMERIC:
+      case U_LB_SPACE:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kd::text

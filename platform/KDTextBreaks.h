@@ -23,5 +23,10 @@ void ClusterBoundaries(std::string_view s, std::vector<int32_t>& out);
 
 // Every offset p, 0 < p < s.size(), before which a line may break, in increasing order.
 void LineBreakOpportunities(std::string_view s, std::vector<int32_t>& out);
+// Whether the rules let a line break in s only after a space: every character is an
+// alphabetic or Hebrew letter, a combining mark, an infix separator (full stop, comma, colon)
+// or a space, and between those the rules break nowhere else. Decides from each character's
+// line-breaking class without running the break iterator; false for malformed UTF-8.
+bool BreaksOnlyAfterSpaces(std::string_view s);
 
 }  // namespace kd::text

@@ -56,6 +56,7 @@ class TQtCanvas : public TCanvas {
   // Runs are measured as the sum of their characters' integer advances.
   bool MeasuresBySummedAdvances() const override { return true; }
   bool ShapesText(const std::string& s, int32_t n) override;
+  bool ShapedExtents(const std::string& s, int32_t n, std::vector<int32_t>& extents) override;
   // A canvas on a 1 x 1 image of its own with this canvas's font, character spacing and
   // alignment (text is measured from fonts alone, whatever the target).
   std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;

@@ -188,12 +188,15 @@ int32_t WholeBytes(const std::vector<qt::TCharSpan>& chars) {
   return chars.empty() ? 0 : chars.back().Offset + chars.back().Length;
 }
 
+int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
+
 constexpr size_t kShapedRunsKept = 4;
 
 // The shaping of s exactly, from the runs shaped last or shaped now (the cache keeps the most
 // recent first).
+// chars: the decoded characters of s when the caller has them (s is then not decoded again).
 const qt::TShapedRun& Shaped(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, bool rtl,
-                             int32_t extra) {
+                             int32_t extra, const std::vector<qt::TCharSpan>* chars = nullptr) {
   auto& runs = d.shaped;
   for (size_t k = 0; k < runs.size(); ++k) {
     const qt::TShapedRun& r = *runs[k];
@@ -205,7 +208,10 @@ const qt::TShapedRun& Shaped(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string
   }
   if (runs.size() < kShapedRunsKept) runs.push_back(std::make_unique<qt::TShapedRun>());
   std::rotate(runs.begin(), runs.end() - 1, runs.end());
-  qt::ShapeRun(font, s, rtl, extra, *runs.front());
+  if (chars)
+    qt::ShapeRun(font, s, *chars, rtl, extra, *runs.front());
+  else
+    qt::ShapeRun(font, s, rtl, extra, *runs.front());
   return *runs.front();
 }
 
@@ -222,8 +228,6 @@ int32_t ShapedWidth(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, 
   }
   return Shaped(d, font, s, rtl, extra).Width();
 }
-
-int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
 
 // The device pixels a run may change: the clip, and the run's own clip when it asks for it.
 QRect InkBox(TQtCanvas::TImpl& d, const TRect* clip, uint32_t options) {
@@ -320,6 +324,24 @@ bool TQtCanvas::ShapesText(const std::string& s, int32_t n) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
   qt::DecodeUtf8(s, n, d_->runChars);
   return qt::NeedsShaping(font, d_->runChars);
+}
+
+bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32_t>& extents) {
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  if (IsAscii(s, n)) return false;
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  qt::DecodeUtf8(s, n, d_->runChars);
+  if (!qt::NeedsShaping(font, d_->runChars)) return false;
+  const int32_t whole = WholeBytes(d_->runChars);
+  const qt::TShapedRun& run =
+      Shaped(*d_, font, std::string_view(s).substr(0, static_cast<size_t>(whole)),
+             textAlign_ & TA_RTLREADING, charExtra_, &d_->runChars);
+  extents.assign(static_cast<size_t>(n), -1);
+  for (int32_t b = 1; b <= whole; ++b) {
+    const int64_t w = run.Prefix[static_cast<size_t>(b)];
+    if (w >= 0) extents[static_cast<size_t>(b - 1)] = Round64(w);
+  }
+  return true;
 }
 
 TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {

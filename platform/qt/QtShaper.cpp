@@ -6,14 +6,18 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <QChar>
 #include <QFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace kd::qt {
@@ -84,10 +88,68 @@ std::unique_ptr<TShapingFace> MakeFace(const QRawFont& raw) {
   return face;
 }
 
+// A word shaped by itself: joining, marks and ligatures do not reach across spaces, so a run's
+// shaping is its words' and spaces' shapings side by side. Words recur, and their shapings are
+// kept.
+struct TWordGlyph {
+  uint32_t Glyph = 0;
+  int32_t Cluster = 0;  // from the word's first byte
+  int32_t Advance = 0, Dx = 0, Dy = 0;
+  bool Unsafe = false;  // breaking before this glyph's cluster changes the shaping
+};
+struct TWordShape {
+  std::vector<TWordGlyph> Glyphs;
+};
+
+struct TItem {
+  int32_t Start = 0, End = 0;  // bytes
+  TShapingFace* Face = nullptr;
+  hb_script_t Script = HB_SCRIPT_COMMON;
+  uint8_t Level = 0;
+};
+
+// What shaping keeps between runs, one per thread: formatting shapes on several threads at
+// once, each with fonts of its own (RealiseFont), so faces, their advances and the words shaped
+// with them belong to one thread. Held for the whole process, as realised fonts are.
+struct TShaperState {
+  std::unordered_map<const TQtFont*, std::unique_ptr<TShapingFace>> Primary;
+  std::map<const TQtFont*, std::vector<std::unique_ptr<TShapingFace>>> Fallbacks;
+  std::set<std::pair<const TQtFont*, char32_t>> Missing;
+  // The face of each character per font, in pages of 256 characters made on first use.
+  using TPage = std::array<TShapingFace*, 256>;
+  using TPages = std::vector<std::unique_ptr<TPage>>;
+  std::unordered_map<const TQtFont*, TPages> Known;
+  const TQtFont* LastFont = nullptr;
+  TPages* LastPages = nullptr;
+  std::unordered_map<std::string, TWordShape> Words;
+  std::string Key;
+  hb_buffer_t* Buffer = hb_buffer_create();
+  UBiDi* Bidi = ubidi_open();
+  // Buffers of one run, kept so that their capacity is reused run after run.
+  std::vector<uint8_t> Levels, Starts, Unsafe;
+  std::vector<UBiDiLevel> ItemLevels;
+  std::vector<int32_t> At, Order;
+  std::vector<int64_t> Advance;
+  std::u16string U16;
+  std::vector<TItem> Items;
+  std::vector<std::pair<int32_t, int32_t>> WordSpans;
+};
+
+TShaperState& State() {
+  thread_local TShaperState* state = [] {
+    static std::mutex lock;
+    static auto* all = new std::vector<std::unique_ptr<TShaperState>>();
+    const std::lock_guard<std::mutex> hold(lock);
+    all->push_back(std::make_unique<TShaperState>());
+    return all->back().get();
+  }();
+  return *state;
+}
+
 TShapingFace& PrimaryFace(const TQtFont& font) {
-  static auto* faces = new std::unordered_map<const TQtFont*, std::unique_ptr<TShapingFace>>();
-  auto it = faces->find(&font);
-  if (it == faces->end()) it = faces->emplace(&font, MakeFace(font.Raw())).first;
+  auto& faces = State().Primary;
+  auto it = faces.find(&font);
+  if (it == faces.end()) it = faces.emplace(&font, MakeFace(font.Raw())).first;
   return *it->second;
 }
 
@@ -125,13 +187,11 @@ QString FallbackFamily(const QFont& font, char32_t c) {
 TShapingFace& FaceForUncached(const TQtFont& font, char32_t c) {
   TShapingFace& primary = PrimaryFace(font);
   if (primary.Raw.supportsCharacter(c)) return primary;
-  static auto* fallbacks =
-      new std::map<const TQtFont*, std::vector<std::unique_ptr<TShapingFace>>>();
-  static auto* missing = new std::map<std::pair<const TQtFont*, char32_t>, bool>();
-  std::vector<std::unique_ptr<TShapingFace>>& list = (*fallbacks)[&font];
+  TShaperState& st = State();
+  std::vector<std::unique_ptr<TShapingFace>>& list = st.Fallbacks[&font];
   for (const auto& f : list)
     if (f->Raw.supportsCharacter(c)) return *f;
-  if (missing->count({&font, c})) return primary;
+  if (st.Missing.count({&font, c})) return primary;
   const QString family = FallbackFamily(font.Font(), c);
   if (!family.isEmpty()) {
     QFont qf = font.Font();
@@ -142,24 +202,24 @@ TShapingFace& FaceForUncached(const TQtFont& font, char32_t c) {
       return *list.back();
     }
   }
-  (*missing)[{&font, c}] = true;
+  st.Missing.insert({&font, c});
   return primary;
 }
 
 // FaceForUncached, with the answers kept per font and character (looking a character up in a
 // face is not free).
-TShapingFace& FaceFor(const TQtFont& font, char32_t c) {
-  static auto* known =
-      new std::unordered_map<const TQtFont*, std::unordered_map<char32_t, TShapingFace*>>();
-  static const TQtFont* lastFont = nullptr;
-  static std::unordered_map<char32_t, TShapingFace*>* last = nullptr;
-  if (lastFont != &font) {
-    last = &(*known)[&font];
-    lastFont = &font;
+TShapingFace& FaceFor(TShaperState& st, const TQtFont& font, char32_t c) {
+  if (st.LastFont != &font) {
+    st.LastPages = &st.Known[&font];
+    if (st.LastPages->empty()) st.LastPages->resize((0x10FFFF >> 8) + 1);
+    st.LastFont = &font;
   }
-  auto it = last->find(c);
-  if (it == last->end()) it = last->emplace(c, &FaceForUncached(font, c)).first;
-  return *it->second;
+  const size_t page = std::min<size_t>(c >> 8, st.LastPages->size() - 1);
+  std::unique_ptr<TShaperState::TPage>& slot = (*st.LastPages)[page];
+  if (!slot) slot = std::make_unique<TShaperState::TPage>(TShaperState::TPage{});
+  TShapingFace*& face = (*slot)[c & 0xFF];
+  if (face == nullptr) face = &FaceForUncached(font, c);
+  return *face;
 }
 
 // Characters that only shaping lays out right, and that per-character advances would not.
@@ -183,28 +243,6 @@ bool ShapingCharacter(char32_t c) {
          (c >= 0xE0000 && c <= 0xE01EF);    // tags, variation selectors supplement
 }
 
-bool IsRtlClass(char32_t c) {
-  if (c < 0x0590) return false;
-  switch (QChar::direction(c)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
-      return true;
-    default:
-      return false;
-  }
-}
-
-struct TItem {
-  int32_t Start = 0, End = 0;  // bytes
-  TShapingFace* Face = nullptr;
-  hb_script_t Script = HB_SCRIPT_COMMON;
-  uint8_t Level = 0;
-};
-
 bool Neutral(hb_script_t s) {
   return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
@@ -217,31 +255,18 @@ bool ExtendsCluster(char32_t c) {
          (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-// A word shaped by itself: joining, marks and ligatures do not reach across spaces, so a run's
-// shaping is its words' shapings side by side. Words recur, and their shapings are kept.
-struct TWordGlyph {
-  uint32_t Glyph = 0;
-  int32_t Cluster = 0;  // from the word's first byte
-  int32_t Advance = 0, Dx = 0, Dy = 0;
-  bool Unsafe = false;  // breaking before this glyph's cluster changes the shaping
-};
-struct TWordShape {
-  std::vector<TWordGlyph> Glyphs;
-};
-
-const TWordShape& ShapeWord(TShapingFace& face, uint8_t level, hb_script_t script,
+const TWordShape& ShapeWord(TShaperState& st, TShapingFace& face, uint8_t level, hb_script_t script,
                             std::string_view word) {
-  static auto* cache = new std::unordered_map<std::string, TWordShape>();
-  thread_local std::string key;
+  std::string& key = st.Key;
   key.assign(reinterpret_cast<const char*>(&face), sizeof(TShapingFace*));
   key += static_cast<char>(level & 1);
   key.append(reinterpret_cast<const char*>(&script), sizeof(script));
   key.append(word);
-  auto found = cache->find(key);
-  if (found != cache->end()) return found->second;
-  if (cache->size() > 50000) cache->clear();  // bounded: a new document's words come in
+  auto found = st.Words.find(key);
+  if (found != st.Words.end()) return found->second;
+  if (st.Words.size() > 50000) st.Words.clear();  // bounded: a new document's words come in
 
-  thread_local hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_t* buffer = st.Buffer;
   static const hb_feature_t noKerning = [] {
     hb_feature_t f;
     hb_feature_from_string("kern=0", -1, &f);
@@ -264,7 +289,108 @@ const TWordShape& ShapeWord(TShapingFace& face, uint8_t level, hb_script_t scrip
         {info[g].codepoint, static_cast<int32_t>(info[g].cluster), pos[g].x_advance,
          pos[g].x_offset, pos[g].y_offset,
          (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
-  return cache->emplace(key, std::move(shape)).first->second;
+  return st.Words.emplace(key, std::move(shape)).first->second;
+}
+
+bool IsRtlClass(char32_t c) {
+  if (c < 0x0590) return false;
+  switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Bidirectional class of a character as far as the levels of a run need it.
+enum TDirKind : uint8_t { kdkNeutral, kdkLeft, kdkRight, kdkMark, kdkOther };
+
+TDirKind DirKindOf(char32_t c) {
+  if (c < 0x80) {
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return kdkLeft;
+    if (c >= '0' && c <= '9') return kdkOther;  // numbers have rules of their own
+    if (c == ' ' || (c >= 0x21 && c <= 0x7E)) return kdkNeutral;
+    return kdkOther;  // controls: segment and paragraph separators among them
+  }
+  switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_LEFT_TO_RIGHT:
+      return kdkLeft;
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+      return kdkRight;
+    case U_DIR_NON_SPACING_MARK:
+      return kdkMark;
+    case U_WHITE_SPACE_NEUTRAL:
+    case U_OTHER_NEUTRAL:
+    case U_COMMON_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_TERMINATOR:
+    case U_EUROPEAN_NUMBER_SEPARATOR:
+      return kdkNeutral;
+    default:
+      return kdkOther;
+  }
+}
+
+// Levels of the characters by the bidirectional algorithm. Text with strong characters of one
+// direction only and nothing but neutrals and marks beside them (no numbers, controls,
+// embeddings or boundary neutrals) needs no general run of the algorithm: left-to-right text
+// in a left-to-right paragraph is all level 0; in a right-to-left paragraph everything is level
+// 1; right-to-left text in a left-to-right paragraph is level 1 from its first to its last
+// right-to-left character (with the marks on it) and level 0 outside. Other text goes to ICU.
+void Levels(TShaperState& st, const std::vector<TCharSpan>& chars, bool rtl,
+            std::vector<uint8_t>& levels) {
+  const size_t count = chars.size();
+  levels.assign(count, rtl ? 1 : 0);
+  bool left = false, general = false, anyRtl = false;
+  size_t firstRight = count, endRight = 0;
+  bool onRight = false;  // a mark here extends a right-to-left character
+  for (size_t i = 0; i < count; ++i) {
+    const TDirKind kind = DirKindOf(chars[i].Code);
+    left |= kind == kdkLeft;
+    if (kind == kdkRight) {
+      firstRight = std::min(firstRight, i);
+      endRight = i + 1;
+      anyRtl = true;
+    } else if (kind == kdkMark && onRight) {
+      endRight = i + 1;
+    } else if (kind == kdkOther) {
+      general = true;
+      anyRtl |= IsRtlClass(chars[i].Code);
+    }
+    onRight = kind == kdkRight || (kind == kdkMark && onRight);
+  }
+  if (!rtl && !anyRtl) return;
+  if (!general && !left) {
+    if (!rtl)
+      std::fill(levels.begin() + static_cast<std::ptrdiff_t>(firstRight),
+                levels.begin() + static_cast<std::ptrdiff_t>(endRight), 1);
+    return;
+  }
+
+  std::u16string& u16 = st.U16;
+  std::vector<int32_t>& at = st.At;
+  u16.clear();
+  at.clear();
+  for (const TCharSpan& c : chars) {
+    at.push_back(static_cast<int32_t>(u16.size()));
+    if (c.Code >= 0x10000) {
+      u16 += static_cast<char16_t>(0xD800 + ((c.Code - 0x10000) >> 10));
+      u16 += static_cast<char16_t>(0xDC00 + ((c.Code - 0x10000) & 0x3FF));
+    } else {
+      u16 += static_cast<char16_t>(c.Code);
+    }
+  }
+  UErrorCode e = U_ZERO_ERROR;
+  if (st.Bidi == nullptr) return;
+  ubidi_setPara(st.Bidi, reinterpret_cast<const UChar*>(u16.data()),
+                static_cast<int32_t>(u16.size()), rtl ? 1 : 0, nullptr, &e);
+  if (U_SUCCESS(e))
+    for (size_t i = 0; i < count; ++i) levels[i] = ubidi_getLevelAt(st.Bidi, at[i]);
 }
 
 }  // namespace
@@ -285,44 +411,30 @@ int32_t TShapedRun::PrefixWidth(int32_t n) const {
 }
 
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out) {
+  thread_local std::vector<TCharSpan> chars;
+  const std::string text(s);
+  DecodeUtf8(text, static_cast<int32_t>(text.size()), chars);
+  ShapeRun(font, s, chars, rtl, charExtra, out);
+}
+
+void ShapeRun(TQtFont& font, std::string_view s, const std::vector<TCharSpan>& chars, bool rtl,
+              int32_t charExtra, TShapedRun& out) {
+  TShaperState& st = State();
   out.Text.assign(s);
   out.CharExtra = charExtra;
   out.Rtl = rtl;
   out.Font = &font;
   out.Glyphs.clear();
   const int32_t n = static_cast<int32_t>(s.size());
-  std::vector<TCharSpan> chars;
-  DecodeUtf8(out.Text, n, chars);
 
-  // Bidirectional levels per character, through ICU on the UTF-16 form of the run.
-  std::vector<uint8_t> levels(chars.size(), rtl ? 1 : 0);
-  const bool anyRtl = std::any_of(chars.begin(), chars.end(),
-                                  [](const TCharSpan& c) { return IsRtlClass(c.Code); });
-  if (anyRtl || rtl) {
-    std::u16string u16;
-    std::vector<int32_t> at;
-    for (const TCharSpan& c : chars) {
-      at.push_back(static_cast<int32_t>(u16.size()));
-      if (c.Code >= 0x10000) {
-        u16 += static_cast<char16_t>(0xD800 + ((c.Code - 0x10000) >> 10));
-        u16 += static_cast<char16_t>(0xDC00 + ((c.Code - 0x10000) & 0x3FF));
-      } else {
-        u16 += static_cast<char16_t>(c.Code);
-      }
-    }
-    UErrorCode e = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(u16.size()), 0, &e);
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(u16.data()),
-                  static_cast<int32_t>(u16.size()), rtl ? 1 : 0, nullptr, &e);
-    if (U_SUCCESS(e))
-      for (size_t i = 0; i < chars.size(); ++i) levels[i] = ubidi_getLevelAt(bidi, at[i]);
-    ubidi_close(bidi);
-  }
+  std::vector<uint8_t>& levels = st.Levels;
+  Levels(st, chars, rtl, levels);
 
   // Items: maximal spans of characters of one face, script and level. A character that extends
   // the one before it (a mark, a joiner, a variation selector, a skin tone) and the character
   // after a zero width joiner keep the face of their base.
-  std::vector<TItem> items;
+  std::vector<TItem>& items = st.Items;
+  items.clear();
   hb_unicode_funcs_t* ucd = hb_unicode_funcs_get_default();
   TShapingFace* face = nullptr;
   bool afterJoiner = false;
@@ -330,8 +442,10 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
     const char32_t c = chars[i].Code;
     const bool extends = ExtendsCluster(c) || afterJoiner;
     afterJoiner = c == 0x200D;
-    if (face == nullptr || !extends) face = &FaceFor(font, c);
-    const hb_script_t script = hb_unicode_script(ucd, c);
+    if (face == nullptr || !extends) face = &FaceFor(st, font, c);
+    const hb_script_t script =
+        c < 0x80 ? (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON)
+                 : hb_unicode_script(ucd, c);
     const int32_t from = chars[i].Offset, to = chars[i].Offset + chars[i].Length;
     if (!items.empty() && items.back().Face == face && items.back().Level == levels[i] &&
         (Neutral(script) || Neutral(items.back().Script) || items.back().Script == script)) {
@@ -344,46 +458,45 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   }
 
   // Visual order of the items.
-  std::vector<int32_t> order(items.size());
-  {
-    std::vector<UBiDiLevel> itemLevels;
-    for (const TItem& it : items) itemLevels.push_back(it.Level);
-    if (!items.empty())
-      ubidi_reorderVisual(itemLevels.data(), static_cast<int32_t>(items.size()), order.data());
-  }
+  std::vector<int32_t>& order = st.Order;
+  order.resize(items.size());
+  std::vector<UBiDiLevel>& itemLevels = st.ItemLevels;
+  itemLevels.clear();
+  for (const TItem& it : items) itemLevels.push_back(it.Level);
+  if (items.size() == 1)
+    order[0] = 0;
+  else if (!items.empty())
+    ubidi_reorderVisual(itemLevels.data(), static_cast<int32_t>(items.size()), order.data());
 
-  std::vector<int64_t> advance(static_cast<size_t>(n) + 1, 0);
-  std::vector<uint8_t> starts(static_cast<size_t>(n) + 1, 0), unsafe(static_cast<size_t>(n) + 1, 0);
+  std::vector<int64_t>& advance = st.Advance;
+  std::vector<uint8_t>& starts = st.Starts;
+  std::vector<uint8_t>& unsafe = st.Unsafe;
+  advance.assign(static_cast<size_t>(n) + 1, 0);
+  starts.assign(static_cast<size_t>(n) + 1, 0);
+  unsafe.assign(static_cast<size_t>(n) + 1, 0);
   const int64_t extra = static_cast<int64_t>(charExtra) * 64;
   int64_t pen = 0;
-  std::vector<std::pair<int32_t, int32_t>> words;
+  std::vector<std::pair<int32_t, int32_t>>& words = st.WordSpans;
   for (const int32_t k : order) {
     const TItem& it = items[static_cast<size_t>(k)];
-    // Words with their following spaces, in visual order (right to left in odd levels).
+    // Words and the spaces between them, in visual order (right to left in odd levels).
     words.clear();
     for (int32_t a = it.Start; a < it.End;) {
-      int32_t b = a;
-      while (b < it.End && s[static_cast<size_t>(b)] != ' ') ++b;
-      while (b < it.End && s[static_cast<size_t>(b)] == ' ') ++b;
+      const bool space = s[static_cast<size_t>(a)] == ' ';
+      int32_t b = a + 1;
+      while (b < it.End && (s[static_cast<size_t>(b)] == ' ') == space) ++b;
       words.emplace_back(a, b);
       a = b;
     }
     if (it.Level & 1) std::reverse(words.begin(), words.end());
     for (const auto& [a, b] : words) {
       const TWordShape& word =
-          ShapeWord(*it.Face, it.Level, it.Script,
+          ShapeWord(st, *it.Face, it.Level, it.Script,
                     s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
       for (size_t g = 0; g < word.Glyphs.size(); ++g) {
         const TWordGlyph& wg = word.Glyphs[g];
         const int32_t cluster = a + wg.Cluster;
-        TShapedGlyph glyph;
-        glyph.Face = it.Face;
-        glyph.Glyph = wg.Glyph;
-        glyph.Cluster = cluster;
-        glyph.X = static_cast<int32_t>(pen);
-        glyph.Dx = wg.Dx;
-        glyph.Dy = wg.Dy;
-        out.Glyphs.push_back(glyph);
+        out.Glyphs.push_back({it.Face, wg.Glyph, cluster, static_cast<int32_t>(pen), wg.Dx, wg.Dy});
         int64_t adv = wg.Advance;
         // The character spacing goes after the last glyph of each cluster.
         if (g + 1 == word.Glyphs.size() || word.Glyphs[g + 1].Cluster != wg.Cluster) adv += extra;
@@ -391,7 +504,8 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
         if (cluster >= 0 && cluster <= n) {
           advance[static_cast<size_t>(cluster)] += adv;
           starts[static_cast<size_t>(cluster)] = 1;
-          if (wg.Unsafe) unsafe[static_cast<size_t>(cluster)] = 1;
+          // A word is shaped by itself, so the shaping may always be cut at its start.
+          if (wg.Unsafe && wg.Cluster > 0) unsafe[static_cast<size_t>(cluster)] = 1;
         }
       }
     }

@@ -56,6 +56,9 @@ bool NeedsShaping(TQtFont& font, const std::vector<TCharSpan>& chars);
 // Shapes s with the font; rtl: the run's reading order is right to left. charExtra pixels are
 // added after every grapheme cluster.
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out);
+// The same with the characters of s already decoded (DecodeUtf8 of all of s).
+void ShapeRun(TQtFont& font, std::string_view s, const std::vector<TCharSpan>& chars, bool rtl,
+              int32_t charExtra, TShapedRun& out);
 
 // The raw font a glyph of the face is drawn with.
 const QRawFont& RawFontOf(const TShapingFace& face);

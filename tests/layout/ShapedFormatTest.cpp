@@ -3,9 +3,13 @@
 // grapheme cluster boundaries.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "platform/KDTextBreaks.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
+#include "tests/layout/FormatSnapshot.h"
 
 namespace kd {
 namespace {
@@ -23,6 +27,12 @@ const TShapedText kTexts[] = {
     {"CombiningMarks", "DejaVu Sans", "cafe\u0301 cre\u0300me bru\u0302le\u0301e na\u0308ive"},
     {"JapaneseFromAFallbackFace", "Arial",
      "日本語のテキストは単語の間に空白がないので、行は文字の間で折り返されます。"},
+    // Parts measured from one shaping of the whole run: sentences, commas and full stops.
+    {"ArabicParagraph", "DejaVu Sans",
+     "هذا نص عربي طويل. والحروف متصلة ببعضها، كلمات كثيرة جدا. من اليمين إلى اليسار في "
+     "الكتابة. مرحبا بالعالم والسلام"},
+    // Mixed directions and numbers take the general bidirectional algorithm.
+    {"HebrewLatinAndDigits", "DejaVu Sans", "שלום world 2024 עולם, hello שלום (טוב) 15 מילים"},
 };
 
 class ShapedFormatTest : public FormatFixture, public ::testing::WithParamInterface<TShapedText> {};
@@ -50,6 +60,30 @@ TEST_P(ShapedFormatTest, PartsMeasureAsTheirOwnShapedText) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ShapedFormatTest, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Shaped paragraphs laid out on several threads (each shapes with faces of its own, which
+// once were shared and crashed) give the single-threaded layout.
+TEST(ShapedParallelFormatTest, LaidOutAsOnOneThread) {
+  qt::InitForTests();
+  std::string layouts[2];
+  for (const bool parallel : {false, true}) {
+    TBitmap bmp(10, 10, pf32bit);
+    TKDStyle sheet(nullptr);
+    TCustomKDFormattedData doc;
+    doc.View.Style = &sheet;
+    doc.View.FormatCanvas = &bmp.Canvas();
+    doc.View.ClientWidth = 292;
+    doc.View.ClientHeight = 315;
+    doc.View.FormatThreads = parallel ? 4 : 1;
+    doc.View.ParallelMinItems = 64;
+    for (int32_t p = 0; p < 800; ++p)
+      doc.AppendTextRun(kTexts[static_cast<size_t>(p) % std::size(kTexts)].Text, 0, 0);
+    doc.DoFormat(false, true, true, nullptr);
+    layouts[parallel ? 1 : 0] = LayoutSnapshot(doc);
+    EXPECT_TRUE(!parallel || doc.LastLayoutRuns > 1) << doc.LastLayoutRuns;
+  }
+  EXPECT_EQ(layouts[1], layouts[0]);
+}
 
 }  // namespace
 }  // namespace kd
