@@ -343,6 +343,7 @@ class TCustomKeldoc : public TKDScroller {
   // --- Window and input events
   void WMPaint(TCanvas& Canvas, const TRect& Clip) override;
   void WMSize() override;
+  void WMDeviceChanged() override;
   void WMMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void WMMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
   void WMMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;

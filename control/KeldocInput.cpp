@@ -13,6 +13,13 @@ void TCustomKeldoc::WMSize() {
   TKDScroller::WMSize();
 }
 
+void TCustomKeldoc::WMDeviceChanged() {
+  // Every measure changes with the resolution: formatted anew, keeping the part in view.
+  if (Designing()) return;
+  data_->FormatKeepingView(Canvas());
+  Invalidate();
+}
+
 // ---------------------------------------------------------------------------
 // Autoscroll.
 

@@ -304,6 +304,9 @@ class TWinControl : public TControl {
   virtual void WMSize() {
     if (OnResize) OnResize(this);
   }
+  // The window now shows on a device of another resolution (moved to a screen of another
+  // device pixel ratio); the host's canvas and client size already have it.
+  virtual void WMDeviceChanged() {}
   virtual void WMMouseDown(TMouseButton b, TShiftState s, int32_t x, int32_t y);
   virtual void WMMouseMove(TShiftState s, int32_t x, int32_t y);
   virtual void WMMouseUp(TMouseButton b, TShiftState s, int32_t x, int32_t y);

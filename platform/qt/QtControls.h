@@ -110,6 +110,9 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   void SyncBar(TScrollBarKind kind);
   // Tells the control about a new client size (now, or from the event loop).
   void NoteClientSize(bool deferred);
+  // Tells the control when the device pixel ratio differs from the one it last heard of, then
+  // the client size (which is in device pixels).
+  void NoteRatio();
 
   // The control works in device pixels: on a screen with a device pixel ratio above 1 its
   // client area, mouse positions, invalid rectangles and scroll distances are the widget's
@@ -128,6 +131,7 @@ class TQtWindowHost : public QAbstractScrollArea, public TKDWindowHost {
   std::unique_ptr<TQtCanvas> measureCanvas_;
   QRegion pending_;  // invalid parts not yet painted
   TSize deliveredSize_{-1, -1};
+  double deliveredRatio_ = 0;  // the device pixel ratio the control last heard of (0: none)
   bool inSetScrollInfo_ = false;
   bool capture_ = false;
   int wheelRemainder_ = 0;

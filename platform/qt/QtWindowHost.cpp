@@ -141,7 +141,17 @@ void TQtWindowHost::SetScrollInfo(TScrollBarKind kind, const TScrollInfo& si, bo
   NoteClientSize(true);
 }
 
+void TQtWindowHost::NoteRatio() {
+  const double ratio = Ratio();
+  if (ratio == deliveredRatio_) return;
+  const bool known = deliveredRatio_ != 0;
+  deliveredRatio_ = ratio;
+  if (known && control_) control_->WMDeviceChanged();
+  NoteClientSize(false);
+}
+
 void TQtWindowHost::NoteClientSize(bool deferred) {
+  if (deliveredRatio_ == 0) deliveredRatio_ = Ratio();
   const TSize now = ClientSize();
   if (now == deliveredSize_) return;
   if (!deferred) {

@@ -202,6 +202,8 @@ bool TQtWindowHost::event(QEvent* e) {
       return true;
     }
   }
+  // Moved to a screen of another device pixel ratio.
+  if (e->type() == QEvent::ScreenChangeInternal) NoteRatio();
   return QAbstractScrollArea::event(e);
 }
 
