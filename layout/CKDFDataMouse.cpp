@@ -169,6 +169,12 @@ int32_t TextCaretOffset(TCustomKDFormattedData& data, int32_t d, int32_t X) {
         if (clusters::IsBoundary(text, k))
           pos[static_cast<size_t>(k)] = k - 1 < static_cast<int32_t>(ext.size()) ? ext[k - 1] : 0;
     }
+    // Shaped text: no caret inside a cluster of the shaping either (a ligature of two
+    // characters is one glyph, with no place between them).
+    std::vector<uint8_t> shaped;
+    if (canvas->ShapedClusterBoundaries(text, len, shaped))
+      for (int32_t k = 1; k < len; ++k)
+        if (!shaped[static_cast<size_t>(k)]) pos[static_cast<size_t>(k)] = -1;
   } else {
     // Nothing to measure on: spread the width evenly over the bytes.
     for (int32_t k = 0; k <= len; ++k)

@@ -230,6 +230,14 @@ class TCanvas {
                              std::vector<int32_t>& /*extents*/) {
     return false;
   }
+  // For text the canvas shapes: sets boundary[b] (0 <= b <= n) to 1 where byte offset b begins
+  // or ends a cluster of the shaping and to 0 inside one (within a ligature of several
+  // characters such as lam-alef, between a base and its marks), where no caret or selection end
+  // may stand. False, and boundary untouched, when the canvas does not shape the text.
+  virtual bool ShapedClusterBoundaries(const std::string& /*s*/, int32_t /*n*/,
+                                       std::vector<uint8_t>& /*boundary*/) {
+    return false;
+  }
   // A new canvas on a surface of its own that measures text exactly as this one does, to be
   // used on another thread (formatting measures paragraphs in parallel on such canvases);
   // nullptr where the platform offers none.

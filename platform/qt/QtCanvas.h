@@ -57,6 +57,8 @@ class TQtCanvas : public TCanvas {
   bool MeasuresBySummedAdvances() const override { return true; }
   bool ShapesText(const std::string& s, int32_t n) override;
   bool ShapedExtents(const std::string& s, int32_t n, std::vector<int32_t>& extents) override;
+  bool ShapedClusterBoundaries(const std::string& s, int32_t n,
+                               std::vector<uint8_t>& boundary) override;
   // A canvas on a 1 x 1 image of its own with this canvas's font, character spacing and
   // alignment (text is measured from fonts alone, whatever the target).
   std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;

@@ -344,6 +344,24 @@ bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32
   return true;
 }
 
+bool TQtCanvas::ShapedClusterBoundaries(const std::string& s, int32_t n,
+                                        std::vector<uint8_t>& boundary) {
+  n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
+  if (IsAscii(s, n)) return false;
+  qt::TQtFont& font = CurrentFont(*d_, font_);
+  qt::DecodeUtf8(s, n, d_->runChars);
+  if (!qt::NeedsShaping(font, d_->runChars)) return false;
+  const int32_t whole = WholeBytes(d_->runChars);
+  const qt::TShapedRun& run =
+      Shaped(*d_, font, std::string_view(s).substr(0, static_cast<size_t>(whole)),
+             textAlign_ & TA_RTLREADING, charExtra_, &d_->runChars);
+  boundary.assign(static_cast<size_t>(n) + 1, 0);
+  for (int32_t b = 0; b <= whole; ++b)
+    boundary[static_cast<size_t>(b)] = run.Sum[static_cast<size_t>(b)] >= 0;
+  boundary[static_cast<size_t>(n)] = 1;
+  return true;
+}
+
 TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/KDTextBreaks.h"
@@ -60,6 +61,39 @@ TEST_P(ShapedFormatTest, PartsMeasureAsTheirOwnShapedText) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ShapedFormatTest, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Lam followed by alef is one ligature glyph: a point anywhere on the run puts the caret
+// before or after the ligature, never between its two characters.
+using ShapedCaretTest = FormatFixture;
+
+TEST_F(ShapedCaretTest, NeverInsideALamAlefLigature) {
+  qt::InitForTests();
+  TBitmap bmp(10, 10, pf32bit);
+  data.View.FormatCanvas = &bmp.Canvas();
+  style.TextStyles->Items(0)->FontName = "DejaVu Sans";
+  const std::string text = "كلام لا إلا";
+  Text(text);
+  data.View.ClientWidth = 400;
+  Format();
+  ASSERT_EQ(Count(), 1) << Dump();
+  // Byte offsets just after a lam that an alef (plain or with hamza or madda) follows.
+  std::set<int32_t> inside;
+  for (size_t b = 0; b + 4 <= text.size(); ++b)
+    if (text.compare(b, 2, "\u0644") == 0)
+      for (const char* alef : {"\u0627", "\u0623", "\u0625", "\u0622"})
+        if (text.compare(b + 2, 2, alef) == 0) inside.insert(static_cast<int32_t>(b) + 2);
+  ASSERT_EQ(inside.size(), 3u);
+  std::set<int32_t> reached;
+  for (int32_t x = D(0).Left - 2; x <= D(0).Left + D(0).Width + 2; ++x) {
+    int32_t d = -1, o = -1;
+    data.FindCaretPos(x, D(0).Top + 1, false, d, o);
+    ASSERT_EQ(d, 0);
+    const int32_t byte = D(0).Offset - 1 + o - 1;
+    EXPECT_EQ(inside.count(byte), 0u) << "x " << x << " puts the caret at byte " << byte;
+    reached.insert(byte);
+  }
+  EXPECT_GE(reached.size(), 8u);  // the caret does move from character to character
+}
 
 // Shaped paragraphs laid out on several threads (each shapes with faces of its own, which
 // once were shared and crashed) give the single-threaded layout.
