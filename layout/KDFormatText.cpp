@@ -246,8 +246,10 @@ int32_t TKDFormatter::FitRun(const std::string& D, int32_t From, int32_t L, int3
   fs.LineChars = State.LineChars;
   const int32_t* ext = runExtents_.data() + (From - runStart_);
   const int32_t base = From > runStart_ ? ext[-1] : 0;
-  return FitCharsWith(std::string_view(D.data() + From, static_cast<size_t>(L)), Avail, fs,
-                      [&](int32_t e) { return e > 0 ? ext[e - 1] - base : 0; });
+  const std::string_view part(D.data() + From, static_cast<size_t>(L));
+  const auto extentOf = [&](int32_t e) { return e > 0 ? ext[e - 1] - base : 0; };
+  return runPrintable_ ? FitCharsWith<true>(part, Avail, fs, extentOf)
+                       : FitCharsWith(part, Avail, fs, extentOf);
 }
 
 void TKDFormatter::FormatJustifiedText(int32_t i) {
@@ -396,7 +398,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
       if (sp < 0 && Text[pos + n] == ' ' &&
           (Length > n + 1 || (i + 1 < itemCount && Item(i + 1)->JoinsPrevious())))
         sp = n;
-      int32_t q = lastBreak(pos, n);
+      int32_t q = runBreaks_.empty() ? -1 : lastBreak(pos, n);
       // A break after a soft hyphen shows a dash at the end of the line: the part before it and
       // the dash must fit, or an earlier place is taken.
       while (q > 0 && !showSoftHyphens_ && curEntry_ != nullptr &&

@@ -73,11 +73,4 @@ bool OnlyZeroWidthBreaks(std::string_view s) {
   return true;
 }
 
-bool EndsWithSoftHyphen(std::string_view text, int32_t end, bool wideText) {
-  if (end < 2 || end > static_cast<int32_t>(text.size())) return false;
-  const auto a = static_cast<unsigned char>(text[static_cast<size_t>(end - 2)]);
-  const auto b = static_cast<unsigned char>(text[static_cast<size_t>(end - 1)]);
-  return wideText ? (a == 0xAD && b == 0x00) : (a == 0xC2 && b == 0xAD);
-}
-
 }  // namespace kd

@@ -20,7 +20,13 @@ void BreaksBeyondSpaces(std::string_view run, std::vector<int32_t>& out);
 // alone shows nothing, so a line start does not break after them.
 bool OnlyZeroWidthBreaks(std::string_view s);
 
-// Whether the bytes of the part just before end (end > 0) are a soft hyphen (U+00AD).
-bool EndsWithSoftHyphen(std::string_view text, int32_t end, bool wideText);
+// Whether the bytes of the part just before end (end > 0) are a soft hyphen (U+00AD). Inline:
+// formatting asks at every line end.
+inline bool EndsWithSoftHyphen(std::string_view text, int32_t end, bool wideText) {
+  if (end < 2 || end > static_cast<int32_t>(text.size())) return false;
+  const auto a = static_cast<unsigned char>(text[static_cast<size_t>(end - 2)]);
+  const auto b = static_cast<unsigned char>(text[static_cast<size_t>(end - 1)]);
+  return wideText ? (a == 0xAD && b == 0x00) : (a == 0xC2 && b == 0xAD);
+}
 
 }  // namespace kd

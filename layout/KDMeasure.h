@@ -40,8 +40,9 @@ int32_t FitChars(TCanvas& canvas, std::string_view text, int32_t avail, const TK
 // The search of FitChars with the extents given by extentOf(e), the width of the first e bytes
 // of text (e a cluster boundary, at most the line limit; the first call asks for the
 // largest). Formatting runs it on extents it measured beforehand, so that its answers are
-// FitChars's own.
-template <class TExtentOf>
+// FitChars's own. PlainBytes: text is known to be ASCII, so every byte offset is a cluster
+// boundary and none need be looked for (the answers are the same).
+template <bool PlainBytes = false, class TExtentOf>
 int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& state,
                      TExtentOf&& extentOf);
 
@@ -100,13 +101,17 @@ bool ComplexDrawSelection(int32_t x, int32_t y, int32_t expectedWidth, uint32_t 
 
 // ---------------------------------------------------------------------------
 
-template <class TExtentOf>
+template <bool PlainBytes, class TExtentOf>
 int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& state,
                      TExtentOf&& extentOf) {
   int32_t count = static_cast<int32_t>(text.size());
-  if (state.MaxLineChars > 0 && state.Wraps())  // the bytes of the characters still allowed
-    count = clusters::Start(
-        text, utf8::PrefixOfChars(text, std::max(0, state.MaxLineChars - state.LineChars)));
+  if (state.MaxLineChars > 0 && state.Wraps()) {  // the bytes of the characters still allowed
+    const int32_t allowed = std::max(0, state.MaxLineChars - state.LineChars);
+    if constexpr (PlainBytes)
+      count = std::min(count, allowed);
+    else
+      count = clusters::Start(text, utf8::PrefixOfChars(text, allowed));
+  }
   const std::string_view s = text.substr(0, static_cast<size_t>(count));
   const int32_t w = extentOf(count);
   if (!state.Wraps()) return count;
@@ -123,8 +128,11 @@ int32_t FitCharsWith(std::string_view text, int32_t avail, const TKDFitState& st
                            (static_cast<int64_t>(hiW) - loW);
     if (e64 < lo + 1) e64 = lo + 1;
     if (e64 > hi - 1) e64 = hi - 1;
-    int32_t e = clusters::Start(s, static_cast<int32_t>(e64));
-    if (e <= lo) e = clusters::End(s, static_cast<int32_t>(e64));
+    int32_t e = static_cast<int32_t>(e64);
+    if constexpr (!PlainBytes) {
+      e = clusters::Start(s, e);
+      if (e <= lo) e = clusters::End(s, static_cast<int32_t>(e64));
+    }
     if (e >= hi) break;  // lo and hi are neighbouring clusters
     const int32_t we = extentOf(e);
     if (we == avail) {
