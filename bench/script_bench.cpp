@@ -5,9 +5,10 @@
 //
 //   script_bench [--paragraphs N]
 //
-// Prints for each script the paragraphs, drawing items and lines, the best full format time,
-// the QTextDocument layout time and their ratio. Times are the best of a few runs taken in
-// alternating rounds of both layouts. Build in Release for meaningful figures.
+// Prints for each script the paragraphs, drawing items and lines, the full format time, the
+// QTextDocument layout time and their ratio. Times are medians of several runs taken in
+// alternating rounds of both layouts. Build in Release, and pin it to one core (taskset), for
+// meaningful figures.
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QGuiApplication>
@@ -30,6 +31,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 constexpr int32_t kTextWidth = 282, kMargins = 10;
 
@@ -64,7 +71,7 @@ std::vector<std::string> MakeParagraphs(int32_t n, const std::vector<std::string
 struct TRow {
   const char* Script;
   int32_t Paragraphs = 0, DrawItems = 0, Lines = 0;
-  double Format = 1e300, QtLayout = 1e300;
+  double Format = 0, QtLayout = 0;  // medians
 };
 
 double QtLayoutMs(const std::vector<std::string>& paras) {
@@ -100,14 +107,17 @@ TRow Measure(const char* script, const std::vector<std::string>& paras, kd::TCan
   data.View.ClientHeight = 315;
   for (const std::string& p : paras) data.AppendTextRun(p, 0, 0);
   data.DoFormat(false, true, true, nullptr);  // warm the font caches and fallback faces
-  for (int r = 0; r < 3; ++r) {
-    row.QtLayout = std::min(row.QtLayout, QtLayoutMs(paras));
+  std::vector<double> formats, layouts;
+  for (int r = 0; r < 5; ++r) {
+    layouts.push_back(QtLayoutMs(paras));
     for (int k = 0; k < 3; ++k) {
       const Clock::time_point t0 = Clock::now();
       data.DoFormat(false, true, true, nullptr);
-      row.Format = std::min(row.Format, Ms(Clock::now() - t0));
+      formats.push_back(Ms(Clock::now() - t0));
     }
   }
+  row.Format = Median(formats);
+  row.QtLayout = Median(layouts);
   row.DrawItems = data.DrawItems.Count();
   for (int32_t i = 0; i < row.DrawItems; ++i) row.Lines += data.DrawItems[i]->BeginsLine;
   return row;
