@@ -101,7 +101,7 @@ void TKDControlData::HoverOverJumps(TShiftState Shift, int32_t X, int32_t Y, int
       if (k >= JumpList.Count() || !same(*JumpList[k])) {
         const TKDJumpInfo* now = nullptr;
         for (const auto& b : JumpList)
-          if (AreaHoldsHalfOpen(*b, X, Y, GetHorzOffset(), GetVertOffset())) now = b.get();
+          if (AreaHoldsHalfOpen(*b, X, Y, GetHorzOffset(), GetVertOffset())) now = b;
         if (now == nullptr) {
           if (HoveredData != nullptr) {
             HoveredData->DocState.Exclude(dsJumpHovered);

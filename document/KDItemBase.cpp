@@ -213,7 +213,7 @@ bool TCustomKDItemInfo::HandleMouseUp(TMouseButton, TShiftState, int32_t, int32_
 
 void TCustomKDItemInfo::AfterCreateOrLoad(TKDLoadFormat) {}
 
-void TCustomKDItemInfo::ContributeJumpAreas(int32_t, int32_t, TKDList<TKDJumpInfo>&, int32_t&) {}
+void TCustomKDItemInfo::ContributeJumpAreas(int32_t, int32_t, TKDJumpList&, int32_t&) {}
 
 bool TCustomKDItemInfo::FindFocusableInside(bool, TCustomKDData*, int32_t&) { return false; }
 

@@ -16,6 +16,7 @@
 
 #include "document/KDItemStorage.h"
 #include "document/KDOptions.h"
+#include "layout/DLines.h"
 #include "platform/KDControls.h"
 #include "platform/KDGraphics.h"
 #include "platform/KDLists.h"
@@ -29,7 +30,6 @@ namespace kd {
 class TCustomKDData;
 class TKDStyle;
 class TKDDrawLineInfo;
-struct TKDJumpInfo;
 struct TKDCPInfo;
 class TCustomKDItemInfo;
 
@@ -304,7 +304,7 @@ class TCustomKDItemInfo : public TPersistent {
   virtual void AfterCreateOrLoad(TKDLoadFormat Format);
   // The style sheet's JumpCursor (crDefault without a style sheet).
   virtual TCursor CursorForHypertext(const TKDStyle* Style) const;
-  virtual void ContributeJumpAreas(int32_t Left, int32_t Top, TKDList<TKDJumpInfo>& JumpList,
+  virtual void ContributeJumpAreas(int32_t Left, int32_t Top, TKDJumpList& JumpList,
                                    int32_t& NextJumpNo);
   virtual void FocusByClick() {}
   virtual bool FindFocusableInside(bool Backward, TCustomKDData* Data, int32_t& ItemNo);

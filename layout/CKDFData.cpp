@@ -14,12 +14,6 @@ TCustomKDFormattedData::~TCustomKDFormattedData() {
 }
 
 void TCustomKDFormattedData::ClearDrawLines() {
-  if (recycleDrawItems_) {
-    // Handed to the running layout, which reuses the plain ones (without touching them here).
-    spareDrawItems_.reserve(spareDrawItems_.size() + static_cast<size_t>(DrawItems.Count()));
-    for (int32_t i = DrawItems.Count() - 1; i >= 0; --i)
-      spareDrawItems_.push_back(DrawItems.Extract(i));
-  }
   DrawItems.Clear();
   JumpList.Clear();
   jumpIndex_.Clear();

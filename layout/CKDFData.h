@@ -79,7 +79,7 @@ class TCustomKDFormattedData : public TCustomKDData {
   // --- Formatting result -------------------------------------------------------------------
 
   TKDDrawLines DrawItems;            // the drawing items (owned)
-  TKDList<TKDJumpInfo> JumpList;     // hypertext areas in creation order (owned)
+  TKDJumpList JumpList;              // hypertext areas in creation order (owned)
   int32_t NextJumpIndex = 0;         // number the next hypertext item receives
   int32_t DocumentWidth = -1;        // width of the document area between the margins
   int32_t TextWidth = -1;            // width available to lines
@@ -372,19 +372,18 @@ class TCustomKDFormattedData : public TCustomKDData {
   friend class TKDFormatter;
   // Lays the document out on several threads (layout/KDFormatParallel.cpp) and answers true, or
   // answers false, having left no result, when the document or the setting is not for that.
-  bool LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R, bool FullFormat);
+  // With MinWidth, the runs gather the minimal document width into it.
+  bool LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R, bool FullFormat,
+                        int32_t* MinWidth);
   TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
   uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
   mutable TKDJumpIndex jumpIndex_;         // of JumpList (JumpAreaIndex)
-  // The minimal width found by the outer pass of DoFormat, for the inner one.
+  // The minimal document width for DoFormat and its inner pass: known, or (while a layout that
+  // gathers it has not covered the whole document) the largest found so far.
   int32_t minWidth_ = 0;
   bool minWidthKnown_ = false;
   // The last layout stopped before the end of the document (see DoFormat).
   bool layoutCut_ = false;
-  // While a layout replaces the drawing items, the old plain ones are kept here for reuse
-  // instead of being freed and allocated again; emptied when the layout ends.
-  bool recycleDrawItems_ = false;
-  std::vector<std::unique_ptr<TKDDrawLineInfo>> spareDrawItems_;
 };
 
 // Whether drawing item d starts a paragraph: the first drawing item, or one that shows

@@ -15,10 +15,12 @@
 #include <string>
 
 #include "platform/KDLists.h"
+#include "platform/KDRecordList.h"
 
 namespace kd {
 
 class TKDItemList;     // document/CKDData.h
+struct TKDJumpInfo;    // layout/CKDFData.h
 struct TKDResolution;  // render/KDFuncs.h
 
 // One positioned rectangle of the formatted document.
@@ -49,6 +51,9 @@ class TKDDrawLineInfo {
   int32_t SpaceAbove = 0;
   bool BeginsLine = false;
 };
+
+// The hypertext areas of a formatted document, held in place like its drawing items.
+using TKDJumpList = TKDRecordList<TKDJumpInfo, 8>;
 
 // One page part of a multi-part drawing item (the height the item takes on one page).
 class TKDMultiDrawItemPart {
@@ -94,12 +99,10 @@ enum TKDFindMode {
   kdfmLastItem
 };
 
-// The drawing items of a formatted document. The list owns them: Delete, Clear and destruction
-// free the drawing items.
-class TKDDrawLines : public TKDList<TKDDrawLineInfo> {
+// The drawing items of a formatted document, held in place (see TKDRecordList): a drawing item
+// keeps its address while the list grows at its end, until the list is cleared.
+class TKDDrawLines : public TKDRecordList<TKDDrawLineInfo> {
  public:
-  using TKDList<TKDDrawLineInfo>::TKDList;
-
   // The characters Offset .. Offset + Length - 1 of the item text of ItemNo (empty for non-text
   // drawing items).
   std::string GetDrawItemText(int32_t i, const TKDItemList& items) const;

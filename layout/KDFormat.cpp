@@ -62,44 +62,58 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
     R.LeftOffset = ScaleX(GetLeftMargin(), R);
     R.RightOffset = ScaleX(GetRightMargin(), R);
 
-    // Widths. The document does not change between the passes of one call: the second pass
-    // takes the minimal width the first one found.
-    if (Depth == 0) minWidthKnown_ = false;
-    if (!minWidthKnown_) {
+    // Widths, from the minimal document width. The document does not change between the
+    // passes of one call: the inner pass goes on from what the outer one found.
+    const auto setWidths = [&] {
+      const int32_t clientText = SatSub(SatSub(GetClientWidth(), R.LeftOffset), R.RightOffset);
+      const int32_t minText = ScaleX(GetMinTextWidth(), R);
+      DocumentWidth = std::max(clientText, minWidth_);
+      if (DocumentWidth < minText) DocumentWidth = minText;
+      if (GetOptions().Contains(kdoClientTextWidth)) {
+        TextWidth = std::max(clientText, minText);
+      } else {
+        const int32_t mx = ScaleX(GetMaxTextWidth(), R);
+        TextWidth = (mx > 0 && mx < DocumentWidth) ? mx : DocumentWidth;
+      }
+    };
+    if (Depth == 0) {
+      minWidthKnown_ = false;
+      minWidth_ = 0;
+    }
+    // A pass that lays out in any case gathers the minimal width while it lays out, from the
+    // guess that nothing is wider than the client; one that may keep the layout needs it first.
+    const bool laysOut = ForceFormat || !OnlyResized || (Depth > 0 && layoutCut_);
+    if (!minWidthKnown_ && !laysOut) {
       minWidth_ = CalcMinDocumentWidth(*Canvas, R);
       minWidthKnown_ = true;
     }
-    const int32_t minW = minWidth_;
-    const int32_t clientText = SatSub(SatSub(GetClientWidth(), R.LeftOffset), R.RightOffset);
-    const int32_t minText = ScaleX(GetMinTextWidth(), R);
-    DocumentWidth = std::max(clientText, minW);
-    if (DocumentWidth < minText) DocumentWidth = minText;
-    if (GetOptions().Contains(kdoClientTextWidth)) {
-      TextWidth = std::max(clientText, minText);
-    } else {
-      const int32_t mx = ScaleX(GetMaxTextWidth(), R);
-      TextWidth = (mx > 0 && mx < DocumentWidth) ? mx : DocumentWidth;
-    }
+    setWidths();
 
     // StopY > 0: the layout may stop once its baseline passes StopY (layoutCut_ tells).
     const auto layout = [&](int32_t StopY) {
-      struct TSpareRelease {  // whatever happens, the spare drawing items go
-        TCustomKDFormattedData& Data;
-        ~TSpareRelease() {
-          Data.recycleDrawItems_ = false;
-          Data.spareDrawItems_.clear();
+      for (;;) {
+        ClearDrawLines();
+        const bool gather = !minWidthKnown_;
+        int32_t gathered = 0;
+        // A layout that may stop early takes a few screens: one thread does it.
+        if (StopY > 0 ||
+            !LayoutInParallel(*style, *Canvas, R, FullFormat, gather ? &gathered : nullptr)) {
+          TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
+          if (gather) formatter.GatherMinWidth();
+          layoutCut_ = formatter.Run(StopY);
+          gathered = formatter.MinWidth();
+          LastLayoutRuns = 1;
+        } else {
+          layoutCut_ = false;
         }
-      } spare{*this};
-      recycleDrawItems_ = true;
-      ClearDrawLines();
-      recycleDrawItems_ = false;
-      // A layout that may stop early takes a few screens: one thread does it.
-      if (StopY > 0 || !LayoutInParallel(*style, *Canvas, R, FullFormat)) {
-        TKDFormatter formatter(*this, *style, *Canvas, R, FullFormat);
-        layoutCut_ = formatter.Run(StopY);
-        LastLayoutRuns = 1;
-      } else {
-        layoutCut_ = false;
+        if (!gather) break;
+        // What the layout found of the minimal width; all of it when it reached the end. Laid
+        // out again at once when it changes the widths, as if it had been known before.
+        const int32_t usedText = TextWidth, usedDocument = DocumentWidth;
+        minWidth_ = std::max(minWidth_, gathered);
+        minWidthKnown_ = !layoutCut_;
+        setWidths();
+        if (TextWidth == usedText && DocumentWidth == usedDocument) break;
       }
       AdjustVertUnitSize();
       UpdateJumpPositions();
@@ -171,83 +185,83 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
   finish();
 }
 
+TKDMinWidthGauge::TKDMinWidthGauge(TCustomKDFormattedData& Data, TKDStyle& Style,
+                                   const TKDResolution& R)
+    : Data_(Data),
+      Style_(Style),
+      R_(R),
+      RP_(R.ScreenPpiX != R.DevicePpiX || R.ScreenPpiY != R.DevicePpiY ? &R : nullptr),
+      wordWrap_(Data.GetWordWrap()) {}
+
+bool TKDMinWidthGauge::Feed(int32_t k, TCustomKDItemInfo& it, TCanvas& Canvas) {
+  const auto sx = [&](int32_t v) { return RP_ != nullptr ? ScaleX(v, R_) : v; };
+  // A line is laid out with the paragraph style of the item that starts it (a forced line's
+  // item may have its own): its indents and whether it wraps. The first indent counts only on
+  // a paragraph's first line and not for an item that occupies a line of its own.
+  if (!it.JoinsPrevious() || k == 0) {
+    const TParaInfo* para = Style_.ParaStyles->Items(it.ParaNo);
+    noWrap_ = para->Options.Contains(kdpaoNoWrap) || !wordWrap_;
+    leftIndent_ = sx(para->LeftIndent);
+    rightIndent_ = sx(para->RightIndent);
+    indent_ = sx(SatAdd(para->LeftIndent, para->RightIndent));
+    lineLeft_ = SatAdd(R_.LeftOffset, leftIndent_);
+    if (para->FirstIndent > 0 && it.IsParagraphStart() && !it.QueryFlag(kdbpOccupiesLine)) {
+      indent_ = SatAdd(indent_, sx(para->FirstIndent));
+      lineLeft_ = SatAdd(lineLeft_, sx(para->FirstIndent));
+    }
+    lineWidth_ = indent_;  // a forced line starts again: lines never add up
+    pendingStop_ = INT32_MIN;
+  }
+  if (!noWrap_) {
+    Result = std::max(Result, SatAdd(indent_, it.MinimalWidth(RP_, &Canvas, &Data_)));
+    return false;
+  }
+  bool fontChanged = false;
+  if (it.StyleNo == kdskTab) {
+    int32_t x = SatAdd(lineLeft_, SatSub(lineWidth_, indent_));
+    if (pendingStop_ != INT32_MIN) {
+      const int32_t end = pendingAlign_ == kdtaRight
+                              ? pendingStop_
+                              : SatAdd(pendingStop_, afterStop_ - afterStop_ / 2);
+      if (end > x) {
+        lineWidth_ = SatAdd(lineWidth_, SatSub(end, x));
+        x = end;
+      }
+      pendingStop_ = INT32_MIN;
+    }
+    const TKDTabStop t = Style_.FindNextTab(it.ParaNo, x, R_, Data_.BiDiModeOfPara(it.ParaNo),
+                                            leftIndent_, rightIndent_);
+    if (t.Align == kdtaLeft) {
+      lineWidth_ = SatAdd(lineWidth_, std::max(0, SatSub(t.TabPos, x)));
+    } else {
+      pendingStop_ = t.TabPos;
+      pendingAlign_ = t.Align;
+      afterStop_ = 0;
+    }
+  } else {
+    int32_t w;
+    if (it.StyleNo >= 0) {
+      const TFontInfo& fi = *Style_.TextStyles->Items(it.EffectiveStyleNo(&Style_));
+      fi.ApplyFont(Canvas, Data_.BiDiModeOfPara(it.ParaNo), nullptr, false);
+      w = Canvas.TextExtent(it.TextOrName).cx;
+      fontChanged = true;
+    } else {
+      w = it.MinimalWidth(RP_, &Canvas, &Data_);
+    }
+    lineWidth_ = SatAdd(lineWidth_, w);
+    afterStop_ = SatAdd(afterStop_, w);
+  }
+  Result = std::max(Result, lineWidth_);
+  return fontChanged;
+}
+
 int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R) {
   TKDStyle* style = GetStyle();
   const int32_t n = CountItems();
   if (style == nullptr || n == 0) return 0;
-  const bool scaled = R.ScreenPpiX != R.DevicePpiX || R.ScreenPpiY != R.DevicePpiY;
-  const TKDResolution* RP = scaled ? &R : nullptr;
-  const auto sx = [&](int32_t v) { return scaled ? ScaleX(v, R) : v; };
-  const bool wordWrap = GetWordWrap();
-
-  int32_t result = 0;
-  // A line is laid out with the paragraph style of the item that starts it (a forced line's
-  // item may have its own): its indents and whether it wraps. The first indent counts only on
-  // a paragraph's first line and not for an item that occupies a line of its own.
-  bool noWrap = false;
-  int32_t lineWidth = 0, indent = 0;
-  // The tabs of unwrapped lines: a left stop is reached at once. A right or centre stop
-  // (PendingStop) aligns its text inside the line, whose width this decides, so it counts only
-  // when another tab follows on the line: that one starts where the aligned text ends.
-  int32_t lineLeft = 0, leftIndent = 0, rightIndent = 0;
-  int32_t pendingStop = INT32_MIN, afterStop = 0;
-  TKDTabAlign pendingAlign = kdtaLeft;
-  for (int32_t k = 0; k < n; ++k) {
-    TCustomKDItemInfo* it = ItemAt(k);
-    if (!it->JoinsPrevious() || k == 0) {
-      const TParaInfo* para = style->ParaStyles->Items(it->ParaNo);
-      noWrap = para->Options.Contains(kdpaoNoWrap) || !wordWrap;
-      leftIndent = sx(para->LeftIndent);
-      rightIndent = sx(para->RightIndent);
-      indent = sx(SatAdd(para->LeftIndent, para->RightIndent));
-      lineLeft = SatAdd(R.LeftOffset, leftIndent);
-      if (para->FirstIndent > 0 && it->IsParagraphStart() && !it->QueryFlag(kdbpOccupiesLine)) {
-        indent = SatAdd(indent, sx(para->FirstIndent));
-        lineLeft = SatAdd(lineLeft, sx(para->FirstIndent));
-      }
-      lineWidth = indent;  // a forced line starts again: lines never add up
-      pendingStop = INT32_MIN;
-    }
-    if (noWrap) {
-      if (it->StyleNo == kdskTab) {
-        int32_t x = SatAdd(lineLeft, SatSub(lineWidth, indent));
-        if (pendingStop != INT32_MIN) {
-          const int32_t end = pendingAlign == kdtaRight
-                                  ? pendingStop
-                                  : SatAdd(pendingStop, afterStop - afterStop / 2);
-          if (end > x) {
-            lineWidth = SatAdd(lineWidth, SatSub(end, x));
-            x = end;
-          }
-          pendingStop = INT32_MIN;
-        }
-        const TKDTabStop t = style->FindNextTab(it->ParaNo, x, R, BiDiModeOfPara(it->ParaNo),
-                                                leftIndent, rightIndent);
-        if (t.Align == kdtaLeft) {
-          lineWidth = SatAdd(lineWidth, std::max(0, SatSub(t.TabPos, x)));
-        } else {
-          pendingStop = t.TabPos;
-          pendingAlign = t.Align;
-          afterStop = 0;
-        }
-      } else {
-        int32_t w;
-        if (it->StyleNo >= 0) {
-          const TFontInfo& fi = *style->TextStyles->Items(it->EffectiveStyleNo(style));
-          fi.ApplyFont(Canvas, BiDiModeOfPara(it->ParaNo), nullptr, false);
-          w = Canvas.TextExtent(it->TextOrName).cx;
-        } else {
-          w = it->MinimalWidth(RP, &Canvas, this);
-        }
-        lineWidth = SatAdd(lineWidth, w);
-        afterStop = SatAdd(afterStop, w);
-      }
-      result = std::max(result, lineWidth);
-    } else {
-      result = std::max(result, SatAdd(indent, it->MinimalWidth(RP, &Canvas, this)));
-    }
-  }
-  return result;
+  TKDMinWidthGauge gauge(*this, *style, R);
+  for (int32_t k = 0; k < n; ++k) gauge.Feed(k, *ItemAt(k), Canvas);
+  return gauge.Result;
 }
 
 void TCustomKDFormattedData::UpdateJumpPositions() {
@@ -293,9 +307,6 @@ TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanva
       FormatCanvas_(Canvas),
       R_(R) {
   State.FullFormat = FullFormat;
-  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
-  spareFirst_ = spare.data();
-  spareLast_ = spare.data() + spare.size();
 }
 
 TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanvas& Canvas,
@@ -309,9 +320,6 @@ TKDFormatter::TKDFormatter(TCustomKDFormattedData& Data, TKDStyle& Style, TCanva
       FormatCanvas_(Canvas),
       R_(R) {
   State.FullFormat = FullFormat;
-  std::vector<std::unique_ptr<TKDDrawLineInfo>>& spare = Data.spareDrawItems_;
-  spareFirst_ = spare.data() + Chunk.SpareFirst;
-  spareLast_ = spare.data() + Chunk.SpareLast;
 }
 
 std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
@@ -330,6 +338,7 @@ std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
                                               &Data_, &FormatCanvas_, &FormatCanvas_, &Style_)
                         : Data_.CreateFontInfoCache(FormatCanvas_);
   State.FontCache = cache.get();
+  if (gatherMinWidth_) minWidth_ = std::make_unique<TKDMinWidthGauge>(Data_, Style_, R_);
   return cache;
 }
 
@@ -342,6 +351,7 @@ void TKDFormatter::RunChunk() {
   c.Extra = FinishLine();
   c.Y = State.Y;
   c.PendingDescent = State.PendingDescent;
+  c.MinWidth = MinWidth();
 }
 
 bool TKDFormatter::Run(int32_t StopY) {
@@ -372,6 +382,7 @@ bool TKDFormatter::FormatItems(int32_t First, int32_t Last, int32_t StopY) {
   for (int32_t i = First; i < Last; ++i) {
     if (StopY > 0 && State.Y > StopY && Item(i)->IsParagraphStart()) return true;
     TCustomKDItemInfo* item = Item(i);
+    if (minWidth_ != nullptr && minWidth_->Feed(i, *item, FormatCanvas_)) ForgetTextStyle();
     Para_ = &ParaOf(i);
     if (item->StyleNo < 0) {
       FormatItem(i, nullptr, 0, 0);
@@ -430,19 +441,12 @@ void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
     State.PendingDescent = State.SpacingDescent;
 }
 
-std::unique_ptr<TKDDrawLineInfo> TKDFormatter::NewDrawItem() {
-  while (spareLast_ != spareFirst_) {
-    std::unique_ptr<TKDDrawLineInfo> d = std::move(*--spareLast_);
-    if (d == nullptr || typeid(*d) != typeid(TKDDrawLineInfo)) continue;  // only plain ones
-    *d = TKDDrawLineInfo();
-    return d;
-  }
-  return std::make_unique<TKDDrawLineInfo>();
-}
-
-int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First) {
+int32_t TKDFormatter::Insert(const TKDDrawLineInfo& DrawItem, int32_t i, bool First) {
   const int32_t d = State.DrawCount;
-  Out_.Insert(d, std::move(DrawItem));
+  if (d == Out_.Count())
+    Out_.AddNew() = DrawItem;
+  else
+    Out_.Insert(d, std::make_unique<TKDDrawLineInfo>(DrawItem));
   if (First) Item(i)->FirstDrawItemNo = d;
   ++State.DrawCount;
   return d;
@@ -450,16 +454,15 @@ int32_t TKDFormatter::Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t 
 
 void TKDFormatter::AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor) {
   const TKDDrawLineInfo& di = DI(d);
-  auto area = std::make_unique<TKDJumpInfo>();
-  area->Data = &Data_;
-  area->Left = di.Left;
-  area->Top = di.Top;
-  area->Width = di.Width;
-  area->Height = di.Height;
-  area->JumpIndex = JumpIndex;
-  area->DrawItemIndex = d;
-  area->Cursor = Cursor;
-  Jumps_.Add(std::move(area));
+  TKDJumpInfo& area = Jumps_.AddNew();
+  area.Data = &Data_;
+  area.Left = di.Left;
+  area.Top = di.Top;
+  area.Width = di.Width;
+  area.Height = di.Height;
+  area.JumpIndex = JumpIndex;
+  area.DrawItemIndex = d;
+  area.Cursor = Cursor;
 }
 
 void TKDFormatter::SyncJumpAreaWidths(int32_t d) {

@@ -42,16 +42,16 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
 
   const int32_t avail = SatSub(
       Data_.TextWidth, SX(Sat32(int64_t{para.LeftIndent} + para.RightIndent + para.FirstIndent)));
-  auto dli = NewDrawItem();
+  TKDDrawLineInfo dli;
   int32_t offset = 0, descent = 1;
-  item->FitDocumentWidth(avail, dli.get(), State.FullFormat, false, offset, descent, &R_, &Data_,
+  item->FitDocumentWidth(avail, &dli, State.FullFormat, false, offset, descent, &R_, &Data_,
                          State.Canvas, showSpecial_);
   if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
 
   int32_t width, height;
   if (item->QueryStyledFlag(kdbxKeepsDrawSize, &Style_)) {
-    width = dli->Width;
-    height = dli->Height;
+    width = dli.Width;
+    height = dli.Height;
   } else {
     width = SX(box != nullptr ? box->BoxWidth() : 0);
     height = SY(box != nullptr ? box->BoxHeight() : 0);
@@ -73,12 +73,11 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   } else {
     boxShift = rect != nullptr ? MulDiv(height, rect->VShift, 100) : 0;
   }
-  dli->SetSize(width, height);
+  dli.SetSize(width, height);
 
   const bool joined = item->JoinsPrevious();
-  const bool multi = dynamic_cast<TKDMultiDrawItemInfo*>(dli.get()) != nullptr;
   const bool newLine =
-      !joined || multi || brokeAtRunEnd_ ||
+      !joined || brokeAtRunEnd_ ||
       (Wraps(para) && (State.X + width > State.LineWidth ||
                        (State.MaxLineChars > 0 && State.LineChars >= State.MaxLineChars)));
   const uint8_t valign = rect != nullptr ? rect->VAlign : uint8_t{kdvaOnBaseline};
@@ -90,7 +89,7 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
   if (newLine) {
     if (joined) State.AtParagraphStart = false;
     const int32_t extra = StartNewLine(i, joined);
-    dli->BeginsLine = true;
+    dli.BeginsLine = true;
     State.X = 0;
     State.Y = SatAdd(State.Y, extra);
     top = SatAdd(State.Y, State.PendingDescent);
@@ -107,24 +106,22 @@ void TKDFormatter::FormatBoxItem(int32_t i) {
     RaiseLineAscent(a + boxShift);
     top = SatSub(State.Y, a + boxShift);
     if (!lineRel) State.PendingDescent = std::max(State.PendingDescent, height - a - boxShift);
-    dli->BeginsLine = false;
+    dli.BeginsLine = false;
     ++State.LineChars;
   }
   ApplySpacingDescent(para);
 
-  dli->Left = SatAdd(SatAdd(State.X, State.LineLeft), offset);
-  if (isTab) PlaceTab(i, *dli);  // the tab's own width, now that its position is known
-  width = isTab ? dli->Width : width;
+  dli.Left = SatAdd(SatAdd(State.X, State.LineLeft), offset);
+  if (isTab) PlaceTab(i, dli);  // the tab's own width, now that its position is known
+  width = isTab ? dli.Width : width;
   State.X = SatAdd(State.X, SatAdd(width, offset));
-  dli->Top = top;
-  dli->ItemNo = i;
-  dli->SetSize(width, height);
-  dli->Offset = dli->Length = 0;
-  const int32_t left = dli->Left;
-  item->FirstDrawItemNo = State.DrawCount;
-  Out_.Insert(State.DrawCount, std::move(dli));
+  dli.Top = top;
+  dli.ItemNo = i;
+  dli.SetSize(width, height);
+  dli.Offset = dli.Length = 0;
+  const int32_t left = dli.Left;
+  Insert(dli, i, true);
   item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
-  ++State.DrawCount;
 }
 
 void TKDFormatter::FormatFullLineItem(int32_t i) {
@@ -138,7 +135,7 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
   if (i > 0) State.PendingDescent = SatAdd(State.PendingDescent, SY(ParaOf(i - 1).SpaceAfter));
   State.PendingDescent = SatAdd(State.PendingDescent, SY(para.SpaceBefore));
 
-  auto dli = NewDrawItem();
+  TKDDrawLineInfo dli;
   const bool isBreak = item->StyleNo == kdskBreak;
   const int32_t k = SY(5);
   if (isBreak) {
@@ -146,14 +143,14 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
     // indent applies.
     State.PendingDescent =
         SatAdd(State.PendingDescent, SY(Style_.ParaStyles->Items(0)->SpaceBefore));
-    dli->SetPosition(R_.LeftOffset, SatAdd(State.Y, State.PendingDescent), i, true);
-    dli->SetSize(Data_.TextWidth, 2 * k + 1);
+    dli.SetPosition(R_.LeftOffset, SatAdd(State.Y, State.PendingDescent), i, true);
+    dli.SetSize(Data_.TextWidth, 2 * k + 1);
   } else {
     State.LineWidth = SatSub(Data_.TextWidth, SX(SatAdd(para.LeftIndent, para.RightIndent)));
     int32_t x = SatAdd(SX(para.LeftIndent), R_.LeftOffset);
     int32_t offset = 0, descent = 1;
-    item->FitDocumentWidth(State.LineWidth, dli.get(), State.FullFormat, false, offset, descent,
-                           &R_, &Data_, State.Canvas, showSpecial_);
+    item->FitDocumentWidth(State.LineWidth, &dli, State.FullFormat, false, offset, descent, &R_,
+                           &Data_, State.Canvas, showSpecial_);
     if (item->QueryFlag(kdbpFixedBox)) ForgetTextStyle();
     const int32_t width = SX(box != nullptr ? box->BoxWidth() : 0);
     const int32_t height = SY(box != nullptr ? box->BoxHeight() : 0);
@@ -163,14 +160,12 @@ void TKDFormatter::FormatFullLineItem(int32_t i) {
       x = SatAdd(x, SatSub(State.LineWidth, width) / 2);
       if (x < 0) x = 0;
     }
-    dli->SetPosition(SatAdd(offset, x), SatAdd(State.Y, State.PendingDescent), i, true);
-    dli->SetSize(width, height);
+    dli.SetPosition(SatAdd(offset, x), SatAdd(State.Y, State.PendingDescent), i, true);
+    dli.SetSize(width, height);
   }
-  const int32_t left = dli->Left, top = dli->Top, height = dli->Height;
-  item->FirstDrawItemNo = State.DrawCount;
-  Out_.Insert(State.DrawCount, std::move(dli));
+  const int32_t left = dli.Left, top = dli.Top, height = dli.Height;
+  Insert(dli, i, true);
   item->ContributeJumpAreas(left, top, Jumps_, NextJump_);
-  ++State.DrawCount;
 
   if (isBreak) {
     State.Y = SatAdd(State.Y, SatAdd(k + 1, State.PendingDescent));

@@ -56,7 +56,7 @@ int32_t TCustomKDFormattedData::LayoutThreads() const {
 }
 
 bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R,
-                                              bool FullFormat) {
+                                              bool FullFormat, int32_t* MinWidth) {
   const int32_t n = CountItems();
   const int32_t threads = LayoutThreads();
   const int32_t minRunItems = std::max(1, View.ParallelMinItems / 8);
@@ -72,7 +72,6 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
   const int32_t runs = std::max(1, std::min(threads * kRunsPerThread, n / minRunItems));
   std::vector<TKDFormatChunk> chunks;
   chunks.reserve(static_cast<size_t>(runs));
-  const size_t spares = spareDrawItems_.size();
   int32_t first = 0;
   for (int32_t r = 1; r <= runs && first < n; ++r) {
     int32_t last = r == runs ? n : static_cast<int32_t>(int64_t{n} * r / runs);
@@ -81,8 +80,6 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
     TKDFormatChunk& c = chunks.emplace_back();
     c.First = first;
     c.Last = last;
-    c.SpareFirst = static_cast<size_t>(spares * static_cast<uint64_t>(first) / n);
-    c.SpareLast = static_cast<size_t>(spares * static_cast<uint64_t>(last) / n);
     first = last;
   }
   if (chunks.size() < 2) return false;
@@ -101,6 +98,7 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
       const std::unique_ptr<TCanvas> canvas = Canvas.CreateMeasuringCanvas();
       TKDResolution r = R;
       TKDFormatter formatter(*this, Style, *canvas, r, FullFormat, c);
+      if (MinWidth != nullptr) formatter.GatherMinWidth();
       formatter.RunChunk();
     });
   });
@@ -108,21 +106,18 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
   if (unfit) return false;
 
   // The height above each run, and the numbers of drawing items and jumps before it.
-  std::vector<int32_t> dy(chunks.size()), drawBase(chunks.size()), jumpBase(chunks.size()),
-      areaBase(chunks.size());
+  std::vector<int32_t> dy(chunks.size()), drawBase(chunks.size()), jumpBase(chunks.size());
   const auto sy = [&R](int32_t v) { return R.ScreenPpiY == R.DevicePpiY ? v : ScaleY(v, R); };
   int64_t y = sy(GetTopMargin());
-  int32_t draws = 0, jumps = 0, areas = 0;
+  int32_t draws = 0, jumps = 0;
   for (size_t k = 0; k < chunks.size(); ++k) {
     const TKDFormatChunk& c = chunks[k];
     dy[k] = Sat32(y);
     drawBase[k] = draws;
     jumpBase[k] = jumps;
-    areaBase[k] = areas;
     y += int64_t{c.Y} + c.PendingDescent + c.Extra;
     draws += c.DrawItems.Count();
     jumps += c.Jumps;
-    areas += c.JumpList.Count();
   }
   const TKDFormatChunk& tail = chunks.back();
   DocumentHeight = SatAdd(SatAdd(sy(GetBottomMargin()), SatAdd(dy.back(), tail.Y)),
@@ -131,28 +126,28 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
       SatAdd(DocumentHeight, sy(Style.ParaStyles->Items(ItemAt(n - 1)->ParaNo)->SpaceAfter));
 
   LastLayoutRuns = static_cast<int32_t>(chunks.size());
-  DrawItems = TKDDrawLines(draws);
-  JumpList = TKDList<TKDJumpInfo>(areas);
   NextJumpIndex = jumps;
+  if (MinWidth != nullptr)
+    for (const TKDFormatChunk& c : chunks) *MinWidth = std::max(*MinWidth, c.MinWidth);
+  // Each run's records move down by the height above it and are numbered after the runs
+  // before; the lists then take over the runs' blocks as they stand.
   arena.execute([&] {
     tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
       TKDFormatChunk& c = chunks[k];
-      for (int32_t d = 0; d < c.DrawItems.Count(); ++d) {
-        std::unique_ptr<TKDDrawLineInfo> di = c.DrawItems.Take(d);
-        di->Top += dy[k];
-        DrawItems.Put(drawBase[k] + d, std::move(di));
-      }
-      for (int32_t a = 0; a < c.JumpList.Count(); ++a) {
-        std::unique_ptr<TKDJumpInfo> area = c.JumpList.Take(a);
+      for (TKDDrawLineInfo* di : c.DrawItems) di->Top += dy[k];
+      for (TKDJumpInfo* area : c.JumpList) {
         area->Top += dy[k];
         area->DrawItemIndex += drawBase[k];
         area->JumpIndex += jumpBase[k];
-        JumpList.Put(areaBase[k] + a, std::move(area));
       }
       for (int32_t i = c.First; i < c.Last; ++i) ItemAt(i)->FirstDrawItemNo += drawBase[k];
       for (const int32_t i : c.JumpItems) ItemAt(i)->JumpIndex += jumpBase[k];
     });
   });
+  for (TKDFormatChunk& c : chunks) {
+    DrawItems.Append(std::move(c.DrawItems));
+    JumpList.Append(std::move(c.JumpList));
+  }
   return true;
 }
 

@@ -314,14 +314,14 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
       State.PendingDescent = std::max(State.PendingDescent, desc);
     }
     ApplySpacingDescent(para);
-    auto dli = NewDrawItem();
-    dli->SetPosition(SatAdd(State.X, State.LineLeft), top, i, !joined);
-    dli->SetSize(0, curEntry_->DashHeight);
-    dli->Offset = Offset + 1;
-    dli->Length = 0;
+    TKDDrawLineInfo dli;
+    dli.SetPosition(SatAdd(State.X, State.LineLeft), top, i, !joined);
+    dli.SetSize(0, curEntry_->DashHeight);
+    dli.Offset = Offset + 1;
+    dli.Length = 0;
     // An empty jump text is no hypertext area and takes no jump number.
     if (jump) item->JumpIndex = -3;
-    Insert(std::move(dli), i, first);
+    Insert(dli, i, first);
     return;
   }
 
@@ -438,10 +438,10 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
     State.SkipSpace = dropSpace && Length == 0;
     brokeAtRunEnd_ = State.SkipSpace;
 
-    auto dli = NewDrawItem();
-    dli->ItemNo = i;
-    dli->Offset = partStart + 1;
-    dli->Length = n;
+    TKDDrawLineInfo dli;
+    dli.ItemNo = i;
+    dli.Offset = partStart + 1;
+    dli.Length = n;
     TSize ext;
     if (runMeasured_) {
       ext = RunExtent(partStart, n);
@@ -449,26 +449,26 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
       const int32_t shaped = runShaped_ ? ShapedExtent(partStart, n) : -1;
       ext = shaped >= 0 ? TSize{shaped, runHeight_} : Measure(*State.Canvas, Text, partStart, n);
     }
-    dli->Width = ext.cx;
-    dli->Height = ext.cy;
+    dli.Width = ext.cx;
+    dli.Height = ext.cy;
     int32_t top;
     if (atLineStart) {
-      dli->BeginsLine = true;
+      dli.BeginsLine = true;
       State.Y = SatAdd(State.Y, extra);
       top = startLine();
     } else {
       RaiseLineAscent(asc);
       top = State.Y - asc;
-      dli->BeginsLine = false;
+      dli.BeginsLine = false;
     }
-    dli->Left = SatAdd(State.X, State.LineLeft);
-    dli->Top = top;
+    dli.Left = SatAdd(State.X, State.LineLeft);
+    dli.Top = top;
     State.LineChars += State.MaxLineChars > 0
                            ? utf8::CharCount(std::string_view(Text).substr(
                                  static_cast<size_t>(partStart), static_cast<size_t>(n)))
                            : n;
-    const int32_t width = dli->Width;
-    const int32_t d = Insert(std::move(dli), i, first);
+    const int32_t width = dli.Width;
+    const int32_t d = Insert(dli, i, first);
     if (jump) AddJumpArea(d, runOffset > 0 ? NextJump_ - 1 : NextJump_, fi.JumpCursor);
     State.PendingDescent = atLineStart ? desc : std::max(State.PendingDescent, desc);
     ApplySpacingDescent(para);

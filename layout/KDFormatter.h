@@ -53,6 +53,34 @@ struct TKDFormatState {
   bool WordWrapOn = true;
 };
 
+// The minimal document width (CalcMinDocumentWidth) gathered item by item in document order, so
+// that a layout can find it as it goes. A run that starts at a paragraph start can be gathered
+// on its own: lines never reach over one.
+class TKDMinWidthGauge {
+ public:
+  TKDMinWidthGauge(TCustomKDFormattedData& Data, TKDStyle& Style, const TKDResolution& R);
+  // Item k; Canvas measures the text of lines that do not wrap (its font is changed then, and
+  // the answer is true).
+  bool Feed(int32_t k, TCustomKDItemInfo& Item, TCanvas& Canvas);
+  int32_t Result = 0;
+
+ private:
+  TCustomKDFormattedData& Data_;
+  TKDStyle& Style_;
+  const TKDResolution& R_;
+  const TKDResolution* RP_;  // R_ when the canvas is scaled, else nullptr
+  bool wordWrap_;
+  // The line being gathered: whether it wraps, its width so far and its indents.
+  bool noWrap_ = false;
+  int32_t lineWidth_ = 0, indent_ = 0;
+  // The tabs of unwrapped lines: a left stop is reached at once. A right or centre stop
+  // (pendingStop_) aligns its text inside the line, whose width this decides, so it counts only
+  // when another tab follows on the line: that one starts where the aligned text ends.
+  int32_t lineLeft_ = 0, leftIndent_ = 0, rightIndent_ = 0;
+  int32_t pendingStop_ = INT32_MIN, afterStop_ = 0;
+  TKDTabAlign pendingAlign_ = kdtaLeft;
+};
+
 // The layout of a run of whole paragraphs, items [First, Last), made on its own as if the
 // document started there at Y = 0 with nothing pending (see KDFormatParallel.cpp). Positions of
 // the whole document follow by adding the height above the run: once the width is known, a
@@ -60,14 +88,13 @@ struct TKDFormatState {
 struct TKDFormatChunk {
   int32_t First = 0, Last = 0;
   TKDDrawLines DrawItems;
-  TKDList<TKDJumpInfo> JumpList;
+  TKDJumpList JumpList;
   int32_t Jumps = 0;               // jump numbers given, from 0
   std::vector<int32_t> JumpItems;  // items whose JumpIndex was given a number
   // After the run's last line was finished: its baseline, the depth below it and the extra
   // height of that line.
   int32_t Y = 0, PendingDescent = 0, Extra = 0;
-  // Drawing items of the previous layout to reuse: [SpareFirst, SpareLast) of the data's spares.
-  size_t SpareFirst = 0, SpareLast = 0;
+  int32_t MinWidth = 0;  // the minimal document width of the run's items (when gathered)
 };
 
 class TKDFormatter {
@@ -86,6 +113,10 @@ class TKDFormatter {
   // at the first paragraph that starts with the baseline below StopY, and answers true: the
   // drawing items and the height then cover the document down to there only.
   bool Run(int32_t StopY = -1);
+  // The minimal document width of the items laid out, when the formatter was asked to gather it
+  // (GatherMinWidth before Run); 0 otherwise.
+  void GatherMinWidth() { gatherMinWidth_ = true; }
+  int32_t MinWidth() const { return minWidth_ ? minWidth_->Result : 0; }
 
  private:
   TKDFormatState State;  // the running state of the pass
@@ -176,10 +207,8 @@ class TKDFormatter {
   }
   // The exact / at-least rule for the depth below the baseline.
   void ApplySpacingDescent(const TParaInfo& Para);
-  // A new plain drawing item (all fields 0 / false), reusing one of the previous layout.
-  std::unique_ptr<TKDDrawLineInfo> NewDrawItem();
-  // Appends DrawItem at DrawCount (the item's first drawing item when First); its index.
-  int32_t Insert(std::unique_ptr<TKDDrawLineInfo> DrawItem, int32_t i, bool First);
+  // Puts a copy of DrawItem at DrawCount (the item's first drawing item when First); its index.
+  int32_t Insert(const TKDDrawLineInfo& DrawItem, int32_t i, bool First);
   // A hypertext area for drawing item d.
   void AddJumpArea(int32_t d, int32_t JumpIndex, TCursor Cursor);
   // Removes the areas of drawing item d (d being deleted).
@@ -199,13 +228,12 @@ class TKDFormatter {
 
   TCustomKDFormattedData& Data_;
   TKDFormatChunk* chunk_ = nullptr;  // set for a chunk formatter
+  bool gatherMinWidth_ = false;
+  std::unique_ptr<TKDMinWidthGauge> minWidth_;
   // Where drawing items and hypertext areas go: the data's, or the chunk's.
   TKDDrawLines& Out_;
-  TKDList<TKDJumpInfo>& Jumps_;
+  TKDJumpList& Jumps_;
   int32_t& NextJump_;
-  // Spare drawing items still to reuse: taken from the end of [spareFirst_, spareLast_).
-  std::unique_ptr<TKDDrawLineInfo>* spareFirst_ = nullptr;
-  std::unique_ptr<TKDDrawLineInfo>* spareLast_ = nullptr;
   TKDStyle& Style_;
   TCanvas& FormatCanvas_;
   TKDResolution& R_;

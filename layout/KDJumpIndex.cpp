@@ -16,7 +16,7 @@ void TKDJumpIndex::Clear() {
   jumpOfBy_.clear();
 }
 
-void TKDJumpIndex::Build(const TKDList<TKDJumpInfo>& Areas) {
+void TKDJumpIndex::Build(const TKDJumpList& Areas) {
   const int32_t n = Areas.Count();
   const size_t un = static_cast<size_t>(n);
   minTopFrom_.resize(un);

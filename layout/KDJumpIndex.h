@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/KDLists.h"
+#include "layout/DLines.h"
 
 namespace kd {
 
@@ -16,10 +16,10 @@ struct TKDJumpInfo;  // layout/CKDFData.h
 class TKDJumpIndex {
  public:
   // Indexes the areas as they stand; positions changed later need another Build.
-  void Build(const TKDList<TKDJumpInfo>& Areas);
+  void Build(const TKDJumpList& Areas);
   void Clear();
   // Whether the index was built for a list of this many areas.
-  bool Covers(const TKDList<TKDJumpInfo>& Areas) const { return built_ && count_ == Areas.Count(); }
+  bool Covers(const TKDJumpList& Areas) const { return built_ && count_ == Areas.Count(); }
   // [first, last) of the area list: outside it no area holds document y (Closed: the bottom
   // edge counts). Inside it the caller tests each area in list order, so the first area that
   // holds a point is the one a walk of the whole list finds.

@@ -12,7 +12,7 @@
 namespace kd {
 namespace {
 
-int32_t FirstHolding(const TKDList<TKDJumpInfo>& areas, int32_t x, int32_t y, bool closed) {
+int32_t FirstHolding(const TKDJumpList& areas, int32_t x, int32_t y, bool closed) {
   for (int32_t k = 0; k < areas.Count(); ++k) {
     const TKDJumpInfo& a = *areas[k];
     const bool inY =
@@ -24,7 +24,7 @@ int32_t FirstHolding(const TKDList<TKDJumpInfo>& areas, int32_t x, int32_t y, bo
   return -1;
 }
 
-int32_t FirstHoldingIndexed(const TKDList<TKDJumpInfo>& areas, const TKDJumpIndex& index, int32_t x,
+int32_t FirstHoldingIndexed(const TKDJumpList& areas, const TKDJumpIndex& index, int32_t x,
                             int32_t y, bool closed) {
   const auto [first, last] = index.RangeAt(y, closed);
   for (int32_t k = first; k < last; ++k) {
@@ -42,7 +42,7 @@ int32_t FirstHoldingIndexed(const TKDList<TKDJumpInfo>& areas, const TKDJumpInde
 TEST(JumpIndex, FindsWhatAWalkOfTheListFinds) {
   std::mt19937 rng(17);
   for (int round = 0; round < 200; ++round) {
-    TKDList<TKDJumpInfo> areas;
+    TKDJumpList areas;
     const int32_t n = static_cast<int32_t>(rng() % 60);
     int32_t lineTop = 5;
     for (int32_t k = 0; k < n; ++k) {

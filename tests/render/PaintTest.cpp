@@ -118,11 +118,9 @@ class PaintTest : public ::testing::Test {
     auto di = std::make_unique<TKDDrawLineInfo>(left, top, width, 16, itemNo, beginsLine);
     di->Offset = offset;
     di->Length = length;
-    TKDDrawLineInfo& ref = *di;
     if (data.ItemAt(itemNo)->FirstDrawItemNo < 0)
       data.ItemAt(itemNo)->FirstDrawItemNo = data.DrawItems.Count();
-    data.DrawItems.Add(std::move(di));
-    return ref;
+    return *data.DrawItems[data.DrawItems.Add(std::move(di))];
   }
   void Select(int32_t anchor, int32_t anchorOffset, int32_t active, int32_t activeOffset) {
     data.AnchorDrawItem = anchor;

@@ -1,0 +1,210 @@
+// A list of records of one class held in place, in blocks, for lists of millions of entries:
+// no heap object per record, appending never moves a record, and destroying frees a handful of
+// blocks. A slot may instead hold an object of a class derived from T given to Add, Insert or
+// Put; such objects are kept apart and owned by the list.
+//
+// Addresses: a record keeps its address while records are appended and the last one is deleted,
+// as long as the list is not cleared. Inserting or deleting elsewhere moves the records after
+// that place by one slot (the list stays in index order, as a vector would).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "platform/KDTypes.h"
+
+namespace kd {
+
+template <typename T, int BlockShift = 10>
+class TKDRecordList {
+  static_assert(BlockShift >= 5 && BlockShift <= 20);
+
+ public:
+  TKDRecordList() = default;
+  TKDRecordList(const TKDRecordList&) = delete;
+  TKDRecordList& operator=(const TKDRecordList&) = delete;
+  TKDRecordList(TKDRecordList&&) noexcept = default;
+  TKDRecordList& operator=(TKDRecordList&&) noexcept = default;
+  virtual ~TKDRecordList() = default;
+
+  int32_t Count() const { return count_; }
+  // Indexing outside 0..Count-1 raises EListError.
+  T* operator[](int32_t i) const { return At(Check(i)); }
+  T* Items(int32_t i) const { return At(Check(i)); }
+
+  // Appends a record of T's default value; a reference to it.
+  T& AddNew() {
+    T& r = Grow();
+    r = T();
+    return r;
+  }
+  // Appends obj: a T is copied into the list (obj is freed), an object of a derived class is
+  // kept as it is. The index.
+  int32_t Add(std::unique_ptr<T> obj) {
+    T& r = Grow();
+    PutObject(count_ - 1, r, std::move(obj));
+    return count_ - 1;
+  }
+  void Insert(int32_t i, std::unique_ptr<T> obj) {
+    if (i < 0 || i > count_) RaiseListIndexError(i);
+    if (i == count_) {
+      Add(std::move(obj));
+      return;
+    }
+    Grow();
+    for (int32_t k = count_ - 1; k > i; --k) *Slot(k) = *Slot(k - 1);
+    for (auto& o : own_)
+      if (o.first >= i) ++o.first;
+    PutObject(i, *Slot(i), std::move(obj));
+  }
+  // Replaces the entry at i.
+  void Put(int32_t i, std::unique_ptr<T> obj) {
+    Check(i);
+    DropOwn(i);
+    PutObject(i, *Slot(i), std::move(obj));
+  }
+  // Removes the entry at i; the entries after it move up.
+  void Delete(int32_t i) {
+    Check(i);
+    DropOwn(i);
+    for (int32_t k = i; k + 1 < count_; ++k) *Slot(k) = *Slot(k + 1);
+    for (auto& o : own_)
+      if (o.first > i) --o.first;
+    Shrink();
+  }
+  void Clear() {
+    segs_.clear();
+    own_.clear();
+    count_ = 0;
+  }
+  // Room for n records without another block list growth (blocks are made as needed).
+  void Reserve(int32_t n) {
+    if (segs_.empty()) segs_.emplace_back();
+    segs_.back().Blocks.reserve(BlocksFor(std::max(n - segs_.back().Start, 0)));
+  }
+  // Appends the entries of Other, taking over its blocks instead of copying records; Other is
+  // left empty. Appending to the list afterwards fills Other's last block on.
+  void Append(TKDRecordList&& Other) {
+    if (Other.count_ == 0) return;
+    for (auto& o : Other.own_) own_.emplace_back(o.first + count_, std::move(o.second));
+    if (count_ == 0) segs_.clear();
+    for (TSegment& s : Other.segs_) {
+      if (s.Count == 0) continue;
+      s.Start += count_;
+      segs_.push_back(std::move(s));
+    }
+    count_ += Other.count_;
+    Other.Clear();
+  }
+  class iterator {
+   public:
+    iterator(const TKDRecordList* l, int32_t i) : l_(l), i_(i) {}
+    T* operator*() const { return l_->At(i_); }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const TKDRecordList* l_;
+    int32_t i_;
+  };
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, count_); }
+
+ private:
+  // Blocks grow from 16 records to 1 << BlockShift, then stay at that size: small lists stay
+  // small and the block of an index is found by arithmetic. Block b of a segment holds the
+  // local indexes [BlockStart(b), BlockStart(b + 1)).
+  static constexpr int32_t kFirst = 16, kMax = 1 << BlockShift;
+  static constexpr int32_t kGrowing = BlockShift - 3;  // blocks 0 .. kGrowing - 1 double
+  static int32_t BlockOf(int32_t l) {
+    if (l < kFirst) return 0;
+    if (l < kMax) return std::bit_width(static_cast<uint32_t>(l)) - 4;
+    return kGrowing + (l - kMax) / kMax;
+  }
+  static int32_t BlockStart(int32_t b) {
+    if (b == 0) return 0;
+    if (b < kGrowing) return kFirst << (b - 1);
+    return kMax + (b - kGrowing) * kMax;
+  }
+  static int32_t BlockSize(int32_t b) {
+    return b == 0 ? kFirst : BlockStart(b + 1) - BlockStart(b);
+  }
+  static size_t BlocksFor(int32_t n) {
+    return n <= 0 ? 0 : static_cast<size_t>(BlockOf(n - 1) + 1);
+  }
+
+  // Records [Start, Start + Count) of the list in blocks of their own local numbering; the
+  // segments after the first come from Append.
+  struct TSegment {
+    int32_t Start = 0, Count = 0;
+    std::vector<std::unique_ptr<T[]>> Blocks;
+  };
+
+  int32_t Check(int32_t i) const {
+    if (i < 0 || i >= count_) RaiseListIndexError(i);
+    return i;
+  }
+  const TSegment& SegmentOf(int32_t i) const {
+    if (segs_.size() == 1) return segs_.front();
+    const auto it = std::upper_bound(segs_.begin(), segs_.end(), i,
+                                     [](int32_t v, const TSegment& s) { return v < s.Start; });
+    return *(it - 1);
+  }
+  T* Slot(int32_t i) const {
+    const TSegment& s = SegmentOf(i);
+    const int32_t l = i - s.Start, b = BlockOf(l);
+    return &s.Blocks[static_cast<size_t>(b)][static_cast<size_t>(l - BlockStart(b))];
+  }
+  T* At(int32_t i) const {
+    if (!own_.empty())
+      for (const auto& o : own_)
+        if (o.first == i) return o.second.get();
+    return Slot(i);
+  }
+  // A new last slot (its record as the last use left it).
+  T& Grow() {
+    if (segs_.empty()) segs_.emplace_back();
+    TSegment& s = segs_.back();
+    const int32_t l = s.Count, b = BlockOf(l);
+    if (static_cast<size_t>(b) == s.Blocks.size())
+      s.Blocks.push_back(std::make_unique<T[]>(static_cast<size_t>(BlockSize(b))));
+    ++s.Count;
+    ++count_;
+    return s.Blocks[static_cast<size_t>(b)][static_cast<size_t>(l - BlockStart(b))];
+  }
+  void Shrink() {
+    TSegment& s = segs_.back();
+    --s.Count;
+    --count_;
+    if (s.Count == 0 && segs_.size() > 1) segs_.pop_back();
+  }
+  void PutObject(int32_t i, T& slot, std::unique_ptr<T> obj) {
+    if (obj == nullptr) {
+      slot = T();
+    } else if (typeid(*obj) == typeid(T)) {
+      slot = *obj;
+    } else {
+      slot = T();
+      own_.emplace_back(i, std::move(obj));
+    }
+  }
+  void DropOwn(int32_t i) {
+    std::erase_if(own_, [i](const auto& o) { return o.first == i; });
+  }
+
+  std::vector<TSegment> segs_;
+  int32_t count_ = 0;
+  // Entries holding objects of derived classes: (index, object).
+  std::vector<std::pair<int32_t, std::unique_ptr<T>>> own_;
+};
+
+}  // namespace kd
