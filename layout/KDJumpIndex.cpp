@@ -34,9 +34,14 @@ void TKDJumpIndex::Build(const TKDJumpList& Areas) {
   }
   byJump_.resize(un);
   std::iota(byJump_.begin(), byJump_.end(), 0);
-  std::stable_sort(byJump_.begin(), byJump_.end(), [&Areas](int32_t a, int32_t b) {
-    return Areas[a]->JumpIndex < Areas[b]->JumpIndex;
-  });
+  // A layout gives the areas in jump order already; then list order is the sorted order.
+  bool ordered = true;
+  for (int32_t k = 1; k < n && ordered; ++k)
+    ordered = Areas[k - 1]->JumpIndex <= Areas[k]->JumpIndex;
+  if (!ordered)
+    std::stable_sort(byJump_.begin(), byJump_.end(), [&Areas](int32_t a, int32_t b) {
+      return Areas[a]->JumpIndex < Areas[b]->JumpIndex;
+    });
   jumpOfBy_.resize(un);
   for (size_t k = 0; k < un; ++k) jumpOfBy_[k] = Areas[byJump_[k]]->JumpIndex;
   count_ = n;
