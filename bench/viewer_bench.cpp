@@ -10,7 +10,8 @@
 // floor (a line breaker over a float advance table of the font, no drawing items), the
 // QTextDocument layout of the same text and width (skipped above --qt-limit paragraphs, as it
 // does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
-// the viewer, and the resident memory per character of text. With --threads, the first and
+// the viewer, the resident memory per character of text, and the peak memory the second format
+// adds over the filled viewer against the first format's (peak 2/1). With --threads, the first and
 // the warm format are also run with that many formatting threads (FormatThreads of the viewer)
 // for the scaling curve; the machine's cores used are whatever taskset gives the program.
 // Build in Release for meaningful figures.
@@ -63,6 +64,16 @@ size_t ResidentBytes() {
   statm >> pages >> resident;
   return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
+
+// The peak resident size of the process (VmHWM); ResetPeak starts it again from the resident
+// size now.
+size_t PeakBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Greedy line breaking at spaces over a table of float advances: the least work any layout of
 // this text at this width has to do (no drawing items, no fonts beyond the table).
@@ -123,11 +134,17 @@ int Child(int32_t n, int32_t threads, bool qt) {
   viewer->SetStyle(&style);
   const size_t rss0 = ResidentBytes();
   kd::bench::AppendParagraphs(viewer->KDData(), paras);
+  // Peaks of the first and of the second format over the resident size before formatting.
+  const size_t rssFilled = ResidentBytes();
+  ResetPeak();
 
   Clock::time_point t0 = Clock::now();
   viewer->FormatDocument();
   const double first = Ms(Clock::now() - t0);
   const size_t rss1 = ResidentBytes();
+  const size_t peak1 = PeakBytes() - rssFilled;
+  ResetPeak();
+  size_t peak2 = 0;
   const int32_t clientW = viewer->ClientWidth();
   QApplication::processEvents();
 
@@ -137,6 +154,7 @@ int Child(int32_t n, int32_t threads, bool qt) {
     t0 = Clock::now();
     viewer->FormatDocument();
     warm.push_back(Ms(Clock::now() - t0));
+    if (r == 0) peak2 = PeakBytes() - rssFilled;
   }
   QApplication::processEvents();
 
@@ -186,14 +204,16 @@ int Child(int32_t n, int32_t threads, bool qt) {
 
   std::printf(
       "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f "
-      "rss=%zu rssgrowth=%zu chars=%zu drawitems=%d height=%d floorlines=%lld runs=%d\n",
+      "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
+      "runs=%d\n",
       n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, rss1,
-      rss1 - rss0, chars, drawItems, height, static_cast<long long>(floorLines), runs);
+      rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines),
+      runs);
   return 0;
 }
 
 struct TResult {
-  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, RssPerChar, GrowthPerChar;
+  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, RssPerChar, GrowthPerChar, PeakRatio;
   std::string Shape;
 };
 
@@ -225,6 +245,8 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
     const double chars = Field(line, "chars");
     res.RssPerChar.push_back(Field(line, "rss") / chars);
     res.GrowthPerChar.push_back(Field(line, "rssgrowth") / chars);
+    if (Field(line, "peak1") > 0)
+      res.PeakRatio.push_back(Field(line, "peak2") / Field(line, "peak1"));
     std::ostringstream shape;
     shape << static_cast<long long>(Field(line, "drawitems")) << " drawing items, "
           << static_cast<long long>(Field(line, "height")) << " px, floor "
@@ -281,8 +303,9 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %8s %8s\n", "N", "threads", "first", "warm",
-              "f/w", "floor", "QTextDoc", "move us", "destroy", "RSS B/ch", "grown B/ch");
+  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %8s %8s %8s\n", "N", "threads", "first", "warm",
+              "f/w", "floor", "QTextDoc", "move us", "destroy", "RSS B/ch", "grown B/ch",
+              "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -293,10 +316,10 @@ int main(int argc, char** argv) {
         std::snprintf(qtText, sizeof qtText, "%s", withQt ? "failed" : "skipped");
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
-      std::printf("%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %8.2f %8.2f   (%s)\n", n, t,
-                  first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
-                  Median(r.Destroy), Median(r.RssPerChar), Median(r.GrowthPerChar),
-                  r.Shape.c_str());
+      std::printf("%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %8.2f %8.2f %8.2f   (%s)\n", n,
+                  t, first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText,
+                  Median(r.Move), Median(r.Destroy), Median(r.RssPerChar), Median(r.GrowthPerChar),
+                  Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }
