@@ -247,6 +247,32 @@ int64_t InkMargin(const qt::TQtFont& font) { return 4 * int64_t{font.CellHeight(
 // out put no pixel inside the clip, and the background and lines of the whole run cover the
 // clip as those of the part summed do (advances are never negative here), so the pixels are
 // those of the whole run at the cost of what shows.
+// Adds a character at its pen position to the glyph run being gathered; one the font has no
+// glyph for is drawn at once through Qt's text path, which finds it in another font.
+void AddGlyph(QPainter& p, qt::TQtFont& font, char32_t code, QPointF at, QList<quint32>& glyphs,
+              QList<QPointF>& positions) {
+  if (uint32_t g = font.Glyph(code)) {
+    glyphs.push_back(g);
+    positions.push_back(at);
+    return;
+  }
+  QString one;
+  qt::AppendUtf16(one, code);
+  p.setFont(font.Font());
+  p.drawText(at, one);
+}
+
+// Draws the gathered glyph run in one call.
+void DrawGlyphs(QPainter& p, const qt::TQtFont& font, const QList<quint32>& glyphs,
+                const QList<QPointF>& positions) {
+  if (glyphs.isEmpty()) return;
+  QGlyphRun run;
+  run.setRawFont(font.Raw());
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  p.drawGlyphRun(QPointF(0, 0), run);
+}
+
 void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
                          const TBrush& brush, TColor textColor, int32_t charExtra, int32_t x,
                          int32_t y, const std::string& s, const TRect* clip, uint32_t options) {
@@ -293,24 +319,9 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
     const QColor color = ToQColor(textColor);
     p->setPen(color);
     for (size_t i = 0; i < kept.size(); ++i) {
-      const QPointF at(place.Left + left[i], place.Baseline);
-      if (uint32_t g = font.Glyph(kept[i])) {
-        glyphs.push_back(g);
-        positions.push_back(at);
-      } else {
-        QString one;
-        qt::AppendUtf16(one, kept[i]);
-        p->setFont(font.Font());
-        p->drawText(at, one);
-      }
+      AddGlyph(*p, font, kept[i], QPointF(place.Left + left[i], place.Baseline), glyphs, positions);
     }
-    if (!glyphs.isEmpty()) {
-      QGlyphRun run;
-      run.setRawFont(font.Raw());
-      run.setGlyphIndexes(glyphs);
-      run.setPositions(positions);
-      p->drawGlyphRun(QPointF(0, 0), run);
-    }
+    DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, place.Left, place.Baseline, total, color);
   }
   d.Done();
@@ -529,24 +540,9 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       if (code < 0x20 || code == 0x7F) continue;
       const int64_t a = left[i], b = int64_t{left[i]} + adv[i];  // advances may be negative
       if (std::max(a, b) <= from || std::min(a, b) >= to) continue;
-      const QPointF at(dx + left[i], baseline);
-      if (uint32_t g = font.Glyph(code)) {
-        glyphs.push_back(g);
-        positions.push_back(at);
-      } else {
-        QString one;
-        qt::AppendUtf16(one, code);
-        p->setFont(font.Font());
-        p->drawText(at, one);
-      }
+      AddGlyph(*p, font, code, QPointF(dx + left[i], baseline), glyphs, positions);
     }
-    if (!glyphs.isEmpty()) {
-      QGlyphRun run;
-      run.setRawFont(font.Raw());
-      run.setGlyphIndexes(glyphs);
-      run.setPositions(positions);
-      p->drawGlyphRun(QPointF(0, 0), run);
-    }
+    DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, dx, baseline, total, color);
   }
   d_->Done();
