@@ -327,6 +327,20 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   d.Done();
 }
 
+// The shaping of the first n bytes of s, or nullptr when they take the per-character path
+// (plain ASCII, or characters the font draws one by one); whole is set to the bytes of the whole
+// characters the shaping covers.
+const qt::TShapedRun* ShapedIfNeeded(TQtCanvas::TImpl& d, const TFont& f, const std::string& s,
+                                     int32_t n, bool rtl, int32_t extra, int32_t& whole) {
+  if (IsAscii(s, n)) return nullptr;
+  qt::TQtFont& font = CurrentFont(d, f);
+  qt::DecodeUtf8(s, n, d.runChars);
+  if (!qt::NeedsShaping(font, d.runChars)) return nullptr;
+  whole = WholeBytes(d.runChars);
+  return &Shaped(d, font, std::string_view(s).substr(0, static_cast<size_t>(whole)), rtl, extra,
+                 &d.runChars);
+}
+
 }  // namespace
 
 bool TQtCanvas::ShapesText(const std::string& s, int32_t n) {
@@ -339,14 +353,11 @@ bool TQtCanvas::ShapesText(const std::string& s, int32_t n) {
 
 bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32_t>& extents) {
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
-  if (IsAscii(s, n)) return false;
-  qt::TQtFont& font = CurrentFont(*d_, font_);
-  qt::DecodeUtf8(s, n, d_->runChars);
-  if (!qt::NeedsShaping(font, d_->runChars)) return false;
-  const int32_t whole = WholeBytes(d_->runChars);
-  const qt::TShapedRun& run =
-      Shaped(*d_, font, std::string_view(s).substr(0, static_cast<size_t>(whole)),
-             textAlign_ & TA_RTLREADING, charExtra_, &d_->runChars);
+  int32_t whole = 0;
+  const qt::TShapedRun* shaped =
+      ShapedIfNeeded(*d_, font_, s, n, textAlign_ & TA_RTLREADING, charExtra_, whole);
+  if (!shaped) return false;
+  const qt::TShapedRun& run = *shaped;
   extents.assign(static_cast<size_t>(n), -1);
   for (int32_t b = 1; b <= whole; ++b) {
     const int64_t w = run.Prefix[static_cast<size_t>(b)];
@@ -358,14 +369,11 @@ bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32
 bool TQtCanvas::ShapedClusterBoundaries(const std::string& s, int32_t n,
                                         std::vector<uint8_t>& boundary) {
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
-  if (IsAscii(s, n)) return false;
-  qt::TQtFont& font = CurrentFont(*d_, font_);
-  qt::DecodeUtf8(s, n, d_->runChars);
-  if (!qt::NeedsShaping(font, d_->runChars)) return false;
-  const int32_t whole = WholeBytes(d_->runChars);
-  const qt::TShapedRun& run =
-      Shaped(*d_, font, std::string_view(s).substr(0, static_cast<size_t>(whole)),
-             textAlign_ & TA_RTLREADING, charExtra_, &d_->runChars);
+  int32_t whole = 0;
+  const qt::TShapedRun* shaped =
+      ShapedIfNeeded(*d_, font_, s, n, textAlign_ & TA_RTLREADING, charExtra_, whole);
+  if (!shaped) return false;
+  const qt::TShapedRun& run = *shaped;
   boundary.assign(static_cast<size_t>(n) + 1, 0);
   for (int32_t b = 0; b <= whole; ++b)
     boundary[static_cast<size_t>(b)] = run.Sum[static_cast<size_t>(b)] >= 0;
