@@ -158,8 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
         break;
       }
       case 16: {
+        // One statement per value: the order in which arguments are evaluated differs between
+        // compilers, and an input must mean the same events in the replay build as in the fuzzer.
         const int32_t paraNo = in.Range(-1, 3);
-        viewer.AppendTextRun(in.Text(24), in.Range(-1, 6), paraNo);
+        const std::string text = in.Text(24);
+        const int32_t styleNo = in.Range(-1, 6);
+        viewer.AppendTextRun(text, styleNo, paraNo);
         if (in.Bool()) viewer.FormatDocument();
         break;
       }

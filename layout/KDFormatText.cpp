@@ -300,10 +300,15 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
   };
 
   if (Length == 0) {
-    // An empty text still gets a drawing item: zero wide, as high as a dash.
+    // An empty text still gets a drawing item: zero wide, as high as a dash. Joined to a line
+    // already past its right edge (a first character wider than the line) it begins the next
+    // line, as a text of characters would.
     int32_t top;
-    if (!joined) {
-      const int32_t extra = StartNewLine(i, false);
+    const bool wraps = joined && Wraps(para) && State.X > State.LineWidth;
+    const bool beginsLine = !joined || wraps;
+    if (beginsLine) {
+      if (wraps) State.AtParagraphStart = false;
+      const int32_t extra = StartNewLine(i, wraps);
       State.X = 0;
       State.Y = SatAdd(State.Y, extra);
       top = startLine();
@@ -315,7 +320,7 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
     }
     ApplySpacingDescent(para);
     TKDDrawLineInfo dli;
-    dli.SetPosition(SatAdd(State.X, State.LineLeft), top, i, !joined);
+    dli.SetPosition(SatAdd(State.X, State.LineLeft), top, i, beginsLine);
     dli.SetSize(0, curEntry_->DashHeight);
     dli.Offset = Offset + 1;
     dli.Length = 0;
