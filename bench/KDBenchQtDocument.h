@@ -17,13 +17,20 @@
 
 namespace kd::bench {
 
-inline void BuildQtDocument(QTextDocument& doc, const std::vector<TBenchParagraph>& paras) {
+// Sets a document up as the benchmarks compare it: "Arial" 10 pt without kerning, no margin, no
+// undo; answers the font.
+inline QFont SetUpQtDocument(QTextDocument& doc) {
   QFont font("Arial");
   font.setPointSize(10);
   font.setKerning(false);
   doc.setDefaultFont(font);
   doc.setDocumentMargin(0);
   doc.setUndoRedoEnabled(false);
+  return font;
+}
+
+inline void BuildQtDocument(QTextDocument& doc, const std::vector<TBenchParagraph>& paras) {
+  const QFont font = SetUpQtDocument(doc);
   QTextCharFormat normal;
   normal.setFont(font);
   QTextCharFormat jump = normal;

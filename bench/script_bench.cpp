@@ -10,7 +10,6 @@
 // alternating rounds of both layouts. Build in Release, and pin it to one core (taskset), for
 // meaningful figures.
 #include <QAbstractTextDocumentLayout>
-#include <QFont>
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KDBenchQtDocument.h"
 #include "layout/CKDFData.h"
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
@@ -76,12 +76,7 @@ struct TRow {
 
 double QtLayoutMs(const std::vector<std::string>& paras) {
   QTextDocument doc;
-  QFont font("Arial");
-  font.setPointSize(10);
-  font.setKerning(false);
-  doc.setDefaultFont(font);
-  doc.setDocumentMargin(0);
-  doc.setUndoRedoEnabled(false);
+  kd::bench::SetUpQtDocument(doc);
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
   for (size_t k = 0; k < paras.size(); ++k) {
