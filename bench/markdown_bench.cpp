@@ -3,7 +3,7 @@
 // program shows it, beside QTextDocument::setMarkdown (CommonMark) + its layout, at the same
 // font ("Arial" 10 pt) and text width, in the same run.
 //
-//   markdown_bench [--mb N] [--rounds R] [--only keldoc|qt]
+//   markdown_bench [--mb N] [--rounds R] [--only keldoc|qt] [--write FILE]
 //
 // The file is written once; then every round runs each side in a fresh process (the order
 // alternating between rounds), so each load is the first one of a program, with cold caches:
@@ -14,7 +14,9 @@
 // Heap held: the growth of the heap in use (mallinfo2) from before reading the file to the
 // formatted document, the file's bytes and Qt's UTF-16 copy of them freed by then. Printed: the
 // median time of R rounds per side, the first round's heap, and the ratios. --only runs one
-// side (for profiling). Build in Release and pin to one core for meaningful figures.
+// side (for profiling); --write only writes the document to FILE, and
+// "markdown_bench --child keldoc|qt FILE" runs one side on it once. Build in Release and pin to one
+// core for meaningful figures.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -115,9 +117,14 @@ std::string GenerateMarkdown(size_t Bytes) {
   return md;
 }
 
+// The whole file in one read into a string of its size, as kdview reads a document.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 // One side in this process; prints one line of "key=value" fields.
@@ -216,12 +223,13 @@ double Mb(double bytes) { return bytes / 1048576.0; }
 int main(int argc, char** argv) {
   size_t mb = 20;
   int rounds = 3;
-  std::string only, child, childPath;
+  std::string only, child, childPath, writePath;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--mb") mb = static_cast<size_t>(std::atoi(argv[i + 1]));
     if (a == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
     if (a == "--only") only = argv[i + 1];
+    if (a == "--write") writePath = argv[i + 1];
     if (a == "--child" && i + 2 < argc) {
       child = argv[i + 1];
       childPath = argv[i + 2];
@@ -238,6 +246,11 @@ int main(int argc, char** argv) {
   }
 
   const std::string md = GenerateMarkdown(mb << 20);
+  if (!writePath.empty()) {
+    std::ofstream out(writePath, std::ios::binary);
+    out.write(md.data(), static_cast<std::streamsize>(md.size()));
+    return out ? 0 : 1;
+  }
   char path[] = "/tmp/markdown_bench_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0 || write(fd, md.data(), md.size()) != static_cast<ssize_t>(md.size())) {

@@ -1,9 +1,9 @@
 // The viewer's documents in files: KDF documents saved from and loaded into its document data.
 // The document is read completely before the viewer's document is touched, so a failed load
 // leaves the viewer as it was.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "control/Keldoc.h"
 #include "format/KDFDocument.h"
@@ -49,11 +49,14 @@ void TCustomKeldoc::LoadMarkdown(std::string_view Text, const std::string& BaseF
 }
 
 void TCustomKeldoc::LoadMarkdownFile(const std::string& Path, bool Append) {
-  std::ifstream in(Path, std::ios::binary);
+  std::ifstream in(Path, std::ios::binary | std::ios::ate);
   if (!in) throw EStreamError("Cannot open file \"" + Path + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  LoadMarkdown(text.str(), std::filesystem::path(Path).parent_path().string(), Append);
+  // One read into a string of the file's size.
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  LoadMarkdown(text, std::filesystem::path(Path).parent_path().string(), Append);
 }
 
 }  // namespace kd

@@ -266,11 +266,18 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
 
 void TCustomKDFormattedData::UpdateJumpPositions() {
   const int32_t valign = GetVerticalAlignmentOffset();
+  // A data's origin asks the viewer for its client size: taken again only when the area
+  // belongs to another data than the one before, not for every area.
+  const TCustomKDFormattedData* originOf = nullptr;
+  TPoint origin;
   for (const auto& area : JumpList) {
     TCustomKDFormattedData* data = area->Data != nullptr ? area->Data : this;
     if (area->DrawItemIndex < 0 || area->DrawItemIndex >= data->DrawItems.Count()) continue;
     const TKDDrawLineInfo& d = *data->DrawItems[area->DrawItemIndex];
-    const TPoint origin = data->DataOrigin();
+    if (data != originOf) {
+      origin = data->DataOrigin();
+      originOf = data;
+    }
     area->Left = SatAdd(d.Left, origin.X);
     area->Top = SatSub(SatAdd(d.Top, origin.Y), valign);
   }

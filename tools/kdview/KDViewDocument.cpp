@@ -30,18 +30,20 @@ bool ReadFile(const std::string& Path, std::string& Bytes, std::string& Error) {
     Error = Path + ": no such document";
     return false;
   }
-  if (std::filesystem::file_size(Path, ec) > kMaxDocumentBytes) {
-    Error = Path + ": too large to open";
+  const std::uintmax_t size = std::filesystem::file_size(Path, ec);
+  if (ec || size > kMaxDocumentBytes) {
+    Error = Path + (ec ? ": cannot be read" : ": too large to open");
     return false;
   }
+  // One read into a string of the file's size (a stream copy would grow and copy it).
   std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in) {
+  Bytes.assign(static_cast<size_t>(size), '\0');
+  in.read(Bytes.data(), static_cast<std::streamsize>(size));
+  if (!in && !in.eof()) {
     Error = Path + ": cannot be read";
     return false;
   }
-  Bytes = std::move(s).str();
+  Bytes.resize(static_cast<size_t>(in.gcount()));
   return true;
 }
 
