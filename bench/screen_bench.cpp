@@ -13,7 +13,8 @@
 // Views: the benchmark document (bench/KDBenchDocument.h) of N paragraphs (default 1M) with
 // MaxTextWidth set; one paragraph of --chars bytes without spaces (default 10 M of "a" to "z",
 // or of --unit repeated), wrapped,
-// not wrapped, and not wrapped with a dotted underline. Times are medians of --runs paints;
+// not wrapped, and not wrapped with a dotted underline; both again in a bordered paragraph style
+// with a background (backed). Times are medians of --runs paints;
 // "first" is the first paint after the format. Build in Release for meaningful figures.
 #include <unistd.h>
 
@@ -236,6 +237,50 @@ std::string Repeated(size_t bytes) {
   return text;
 }
 
+// Paragraph style 0 with a border and a background colour: every paragraph gets a band.
+void BackParagraphs(kd::TKDStyle& style) {
+  kd::TParaInfo& para = *style.ParaStyles->Items(0);
+  para.Border.Style = kd::kdbSingle;
+  para.Background.Color = kd::clYellow;
+}
+
+// The benchmark document and one long paragraph, each in a bordered paragraph style with a
+// background: the band of a paragraph crossing the view reaches far beyond it.
+void BackedScreens(int32_t n, int32_t chars) {
+  std::printf("Bordered, backed paragraph style:\n");
+  TView s;
+  BackParagraphs(s.Style);
+  s.Viewer->MaxTextWidth = kTextWidth;
+  kd::bench::AppendParagraphs(s.Viewer->KDData(), kd::bench::MakeParagraphs(1000));
+  s.Format();
+  const double small = s.Screens().second;
+  {
+    TView v;
+    BackParagraphs(v.Style);
+    v.Viewer->MaxTextWidth = kTextWidth;
+    kd::bench::AppendParagraphs(v.Viewer->KDData(), kd::bench::MakeParagraphs(n));
+    v.Format();
+    char what[80];
+    std::snprintf(what, sizeof what, "%d paragraphs, first screen (first paint)", n);
+    auto [first, screen] = v.Screens();
+    Row(what, first, "1,000-paragraph screen", small);
+    Row("  first screen (median)", screen, "1,000-paragraph screen", small);
+    v.ScrollVert(0.5);
+    Row("  middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+  }
+  TView v;
+  BackParagraphs(v.Style);
+  v.Viewer->AppendTextRun(Repeated(static_cast<size_t>(chars)), 0, 0);
+  v.Format();
+  char what[80];
+  std::snprintf(what, sizeof what, "one paragraph of %d bytes, first screen (first paint)", chars);
+  auto [first, screen] = v.Screens();
+  Row(what, first, "1,000-paragraph screen", small);
+  Row("  first screen (median)", screen, "1,000-paragraph screen", small);
+  v.ScrollVert(0.5);
+  Row("  middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+}
+
 // One paragraph of n bytes of characters without a space.
 void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   std::printf("One paragraph of %d bytes of \"%s\" repeated, %s:\n", n, gUnit.c_str(), name);
@@ -312,7 +357,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] "
-                   "[--only doc,find,copy,resize,wrap,nowrap,dotted]\n");
+                   "[--only doc,find,copy,resize,wrap,nowrap,dotted,backed]\n");
       return 2;
     }
   }
@@ -334,5 +379,6 @@ int main(int argc, char** argv) {
   if (wanted("wrap")) OneParagraph(chars, "wrapped", true, false);
   if (wanted("nowrap")) OneParagraph(chars, "WordWrap off", false, false);
   if (wanted("dotted")) OneParagraph(chars, "WordWrap off, dotted underline", false, true);
+  if (wanted("backed")) BackedScreens(paragraphs, chars);
   return 0;
 }

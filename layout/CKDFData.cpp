@@ -17,6 +17,7 @@ void TCustomKDFormattedData::ClearDrawLines() {
   DrawItems.Clear();
   JumpList.Clear();
   jumpIndex_.Clear();
+  drawExtents_.Clear();
   NextJumpIndex = 0;
   LastHitDrawItem = -1;
   HoveredData = nullptr;

@@ -14,6 +14,7 @@
 
 #include "document/CKDData.h"
 #include "layout/DLines.h"
+#include "layout/KDDrawItemExtents.h"
 #include "layout/KDJumpIndex.h"
 #include "platform/KDControls.h"
 #include "platform/KDGraphics.h"
@@ -123,6 +124,11 @@ class TCustomKDFormattedData : public TCustomKDData {
   }
   int32_t FindFirstDrawItemOfItem(int32_t itemNo) const {
     return kd::FindFirstDrawItemOfItem(DrawItems, itemNo);
+  }
+  // The box of drawing items [first, end) (first < end) from blocks kept until the drawing
+  // items are made anew (see TKDDrawItemExtents).
+  TKDDrawItemExtents::TExtent DrawItemsExtent(int32_t first, int32_t end) const {
+    return drawExtents_.Of(DrawItems, first, end);
   }
   int32_t GetFirstVisibleItem() const {
     return kd::GetFirstVisibleItem(DrawItems, GetVertOffset());
@@ -375,9 +381,10 @@ class TCustomKDFormattedData : public TCustomKDData {
   // With MinWidth, the runs gather the minimal document width into it.
   bool LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, TKDResolution& R, bool FullFormat,
                         int32_t* MinWidth);
-  TKDFontInfoCache* fontCache_ = nullptr;  // owned by the running pass
-  uint8_t formatGuard_ = 0;                // set while the scrollable area is handed to the viewer
-  mutable TKDJumpIndex jumpIndex_;         // of JumpList (JumpAreaIndex)
+  TKDFontInfoCache* fontCache_ = nullptr;   // owned by the running pass
+  uint8_t formatGuard_ = 0;                 // set while the scrollable area is handed to the viewer
+  mutable TKDJumpIndex jumpIndex_;          // of JumpList (JumpAreaIndex)
+  mutable TKDDrawItemExtents drawExtents_;  // of DrawItems (DrawItemsExtent)
   // The minimal document width for DoFormat and its inner pass: known, or (while a layout that
   // gathers it has not covered the whole document) the largest found so far.
   int32_t minWidth_ = 0;
@@ -389,5 +396,10 @@ class TCustomKDFormattedData : public TCustomKDData {
 // Whether drawing item d starts a paragraph: the first drawing item, or one that shows
 // another item than the previous drawing item and whose item starts a paragraph.
 bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d);
+// The nearest drawing item at or before d that starts a paragraph, and the first after d
+// (the count when none does). Both step over items, not drawing items: a paragraph of a few
+// items may have millions of lines.
+int32_t ParagraphFirstDrawItem(const TCustomKDFormattedData& data, int32_t d);
+int32_t NextParagraphDrawItem(const TCustomKDFormattedData& data, int32_t d);
 
 }  // namespace kd

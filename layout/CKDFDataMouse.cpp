@@ -112,10 +112,17 @@ void TCustomKDFormattedData::ItemToDrawItemPos(int32_t ItemNo, int32_t ItemOffse
   if (d < 0 || d >= n || DrawItems[d]->ItemNo != ItemNo) d = FindFirstDrawItemOfItem(ItemNo);
   if (d < 0) return;
   if (ItemAt(ItemNo)->StyleNo >= 0) {
-    // The first drawing item that reaches the offset (the last one of the item past its end).
-    while (d + 1 < n && DrawItems[d + 1]->ItemNo == ItemNo &&
-           ItemOffset > DrawItems[d]->Offset + DrawItems[d]->Length)
-      ++d;
+    // The first drawing item that reaches the offset (the last one of the item past its end),
+    // by bisection: a run of millions of characters has as many lines.
+    int32_t last = FirstDrawItemAtOrAfterItem(DrawItems, ItemNo + 1) - 1;
+    while (d < last) {
+      const int32_t mid = d + (last - d) / 2;
+      const TKDDrawLineInfo& m = *DrawItems[mid];
+      if (ItemOffset > int64_t{m.Offset} + m.Length)
+        d = mid + 1;
+      else
+        last = mid;
+    }
     const TKDDrawLineInfo& di = *DrawItems[d];
     Offset = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{ItemOffset} - di.Offset + 1, 1, int64_t{di.Length} + 1));

@@ -21,6 +21,42 @@ bool DrawItemStartsParagraph(const TCustomKDFormattedData& data, int32_t d) {
   return itemNo != data.DrawItems[d - 1]->ItemNo && data.ItemAt(itemNo)->IsParagraphStart();
 }
 
+namespace {
+
+// The first drawing item of item itemNo, or -1 when it has none.
+int32_t FirstDrawItemOf(const TCustomKDFormattedData& data, int32_t itemNo) {
+  const TKDDrawLines& items = data.DrawItems;
+  const int32_t d = data.ItemAt(itemNo)->FirstDrawItemNo;
+  if (d >= 0 && d < items.Count() && items[d]->ItemNo == itemNo &&
+      (d == 0 || items[d - 1]->ItemNo != itemNo))
+    return d;
+  return FindFirstDrawItemOfItem(items, itemNo);
+}
+
+}  // namespace
+
+// A drawing item starts a paragraph when it is the first of an item that starts one, so the
+// nearest is the first drawing item of the nearest such item that has drawing items.
+int32_t ParagraphFirstDrawItem(const TCustomKDFormattedData& data, int32_t d) {
+  for (int32_t it = data.DrawItems[d]->ItemNo; it > 0; --it) {
+    if (!data.ItemAt(it)->IsParagraphStart()) continue;
+    const int32_t f = FirstDrawItemOf(data, it);
+    if (f >= 0) return f;
+  }
+  return 0;
+}
+
+int32_t NextParagraphDrawItem(const TCustomKDFormattedData& data, int32_t d) {
+  const TKDDrawLines& items = data.DrawItems;
+  const int32_t count = items.Count(), lastItem = items[count - 1]->ItemNo;
+  for (int32_t it = items[d]->ItemNo + 1; it <= lastItem; ++it) {
+    if (!data.ItemAt(it)->IsParagraphStart()) continue;
+    const int32_t f = FirstDrawItemOf(data, it);
+    if (f >= 0) return f;
+  }
+  return count;
+}
+
 void TCustomKDFormattedData::GetSelectionEnds(bool Ordered, int32_t& StartDrawItem,
                                               int32_t& EndDrawItem, int32_t& StartOffset,
                                               int32_t& EndOffset) const {

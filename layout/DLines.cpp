@@ -104,11 +104,22 @@ int32_t FindDrawItemAtY(const TKDDrawLines& lines, int32_t y, TKDFindMode mode) 
   return mid;
 }
 
+int32_t FirstDrawItemAtOrAfterItem(const TKDDrawLines& lines, int32_t itemNo) {
+  int32_t lo = 0, hi = lines.Count();
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (lines[mid]->ItemNo < itemNo)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 int32_t FindFirstDrawItemOfItem(const TKDDrawLines& lines, int32_t itemNo) {
-  if (itemNo == -1) return -1;
-  for (int32_t i = 0; i < lines.Count(); ++i)
-    if (lines[i]->ItemNo == itemNo) return i;
-  return -1;
+  if (itemNo < 0) return -1;
+  const int32_t d = FirstDrawItemAtOrAfterItem(lines, itemNo);
+  return d < lines.Count() && lines[d]->ItemNo == itemNo ? d : -1;
 }
 
 namespace {

@@ -119,7 +119,11 @@ class TKDDrawLines : public TKDRecordList<TKDDrawLineInfo> {
 void GetLineRange(const TKDDrawLines& lines, int32_t d, int32_t& first, int32_t& last);
 // Binary search on Top; 0 for an empty list or y at or above the first drawing item.
 int32_t FindDrawItemAtY(const TKDDrawLines& lines, int32_t y, TKDFindMode mode);
-// The lowest index with the given ItemNo (linear scan); -1 if none or itemNo is -1.
+// Drawing items are in item order (a line's visual order is kept in Left), so both searches
+// bisect on ItemNo.
+// The lowest index whose ItemNo is itemNo or more; the count when there is none.
+int32_t FirstDrawItemAtOrAfterItem(const TKDDrawLines& lines, int32_t itemNo);
+// The lowest index with the given ItemNo; -1 if none or itemNo is negative.
 int32_t FindFirstDrawItemOfItem(const TKDDrawLines& lines, int32_t itemNo);
 // ItemNo of the first drawing item to paint for a view starting at scrollY; -1 when empty.
 int32_t GetFirstVisibleItem(const TKDDrawLines& lines, int32_t scrollY);

@@ -66,14 +66,9 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
   const bool mayStopEarly = data.GetMaxTextWidth() == 0 || data.PaintsVisibleOnly();
   const bool hasParaEvent = static_cast<bool>(pc.Style.OnDrawParaBack);
 
-  int32_t i = first;
-  while (i > 0 && !DrawItemStartsParagraph(data, i)) --i;
+  int32_t i = ParagraphFirstDrawItem(data, first);
   const int32_t count = items.Count();
   while (i < count) {
-    if (!DrawItemStartsParagraph(data, i)) {
-      ++i;
-      continue;
-    }
     const TKDDrawLineInfo& head = *items[i];
     if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
       // The paragraph's first line begins at its highest drawing item: a tall one after the
@@ -85,8 +80,7 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
       }
     }
     // The paragraph's drawing items: up to the next one that starts a paragraph.
-    int32_t end = i + 1;
-    while (end < count && !DrawItemStartsParagraph(data, end)) ++end;
+    const int32_t end = NextParagraphDrawItem(data, i);
     const TCustomKDItemInfo* item = data.ItemAt(head.ItemNo);
     const TParaInfo& para = *pc.Style.ParaStyles->Items(item->ParaNo);
     const bool plain = para.Border.Style == kdbNone && para.Background.Color == clNone;
@@ -105,14 +99,11 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
       band.Right = data.GetContentWidth() - sx(data.GetRightMargin() + para.RightIndent);
     else
       band.Right = sx(data.GetLeftMargin() + data.GetMaxTextWidth() - para.RightIndent);
-    band.Top = head.Top - head.SpaceAbove;
-    band.Bottom = head.Top + head.Height + head.SpaceBelow;
-    for (int32_t k = i; k < end; ++k) {
-      const TKDDrawLineInfo& di = *items[k];
-      band.Right = std::max(band.Right, di.Left + di.Width);
-      band.Top = std::min(band.Top, di.Top - di.SpaceAbove);
-      band.Bottom = std::max(band.Bottom, di.Top + di.Height + di.SpaceBelow);
-    }
+    // The box of all the paragraph's drawing items, from blocks of them kept across paints.
+    const TKDDrawItemExtents::TExtent box = data.DrawItemsExtent(i, end);
+    band.Right = std::max(band.Right, box.Right);
+    band.Top = box.Top;
+    band.Bottom = box.Bottom;
     band.Offset(-pc.TX, -pc.TY);
     TRect back = band;
     para.Background.ExpandRect(back);

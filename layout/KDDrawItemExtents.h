@@ -1,0 +1,33 @@
+// The box around a range of drawing items without walking all of them: for blocks of drawing
+// items, the smallest top (less the space above), the largest bottom (with the space below) and
+// the largest right edge, each block gathered when a range first covers it whole. A paragraph
+// of millions of lines then paints its background band at the cost of a few blocks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "layout/DLines.h"
+
+namespace kd {
+
+class TKDDrawItemExtents {
+ public:
+  struct TExtent {
+    int32_t Top, Bottom, Right;
+  };
+  // Forgets every block (the drawing items were made anew).
+  void Clear();
+  // The box of drawing items [first, end) of items (first < end), as a walk over them finds
+  // it. Blocks are kept while the list keeps its length; whoever changes the boxes of drawing
+  // items in place afterwards calls Clear.
+  TExtent Of(const TKDDrawLines& items, int32_t first, int32_t end);
+
+ private:
+  static constexpr int32_t kBlock = 256;
+  int32_t count_ = -1;
+  std::vector<TExtent> blocks_;
+  std::vector<uint8_t> ready_;
+};
+
+}  // namespace kd
