@@ -327,6 +327,127 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   d.Done();
 }
 
+// A long run beyond ASCII, indexed for painting: whether it is plain (no character needs
+// shaping or the bidirectional layout, and no advance is negative) and, every kMarkChars
+// characters, where the character starts and the pen before it. Each paint has a canvas of its
+// own, so the indexes are kept per thread across canvases; a run is known again by its text,
+// font and spacing, compared whole (much cheaper than decoding and measuring it again).
+struct TRunIndex {
+  std::string Text;
+  const qt::TQtFont* Font = nullptr;
+  int32_t CharExtra = 0;
+  bool Plain = true;
+  std::vector<int32_t> MarkByte;
+  std::vector<int64_t> MarkPen;
+};
+
+constexpr size_t kIndexedRunBytes = 16384, kRunIndexesKept = 2;
+constexpr int32_t kMarkChars = 256, kDecodeBytes = 65536;
+
+const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
+                         std::vector<qt::TCharSpan>& chars) {
+  thread_local std::vector<std::unique_ptr<TRunIndex>> kept;
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const TRunIndex& r = *kept[k];
+    if (r.Font == &font && r.CharExtra == extra && r.Text == s) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(k),
+                  kept.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return *kept.front();
+    }
+  }
+  if (kept.size() < kRunIndexesKept) kept.push_back(std::make_unique<TRunIndex>());
+  std::rotate(kept.begin(), kept.end() - 1, kept.end());
+  TRunIndex& r = *kept.front();
+  r.Text = s;
+  r.Font = &font;
+  r.CharExtra = extra;
+  r.Plain = true;
+  r.MarkByte.clear();
+  r.MarkPen.clear();
+  // Decoded a slice at a time (a cut character ends the slice and starts the next one), so
+  // the characters are those of decoding the whole run.
+  const auto size = static_cast<int32_t>(s.size());
+  int64_t pen = 0, count = 0;
+  for (int32_t at = 0; at < size && r.Plain;) {
+    const int32_t end = size - at > kDecodeBytes ? at + kDecodeBytes : size;
+    qt::DecodeUtf8Range(s.data(), at, end, chars);
+    if (chars.empty()) break;  // a character cut off by the end of the run
+    if (qt::NeedsShaping(font, chars)) r.Plain = false;
+    for (const qt::TCharSpan& c : chars) {
+      const int32_t advance = font.Advance(c.Code) + extra;
+      if (IsRtl(c.Code) || advance < 0) r.Plain = false;
+      if (count++ % kMarkChars == 0) {
+        r.MarkByte.push_back(c.Offset);
+        r.MarkPen.push_back(pen);
+      }
+      pen += advance;
+    }
+    at = WholeBytes(chars);
+  }
+  return r;
+}
+
+// A plain indexed run placed from its left edge as DrawAsciiRunClipped places ASCII: decoding
+// starts at the last mark before the margin left of the clip and stops at the margin right of
+// it, so a paint decodes what shows wherever the view is in the run.
+void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                           const TBrush& brush, TColor textColor, const TRunIndex& index, int32_t x,
+                           int32_t y, const TRect* clip, uint32_t options) {
+  const QRect box = InkBox(d, clip, options);
+  const int64_t margin = InkMargin(font);
+  const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
+  const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
+  const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
+
+  std::vector<int32_t>& left = d.runLeft;  // of the characters kept
+  left.clear();
+  std::vector<char32_t> kept;
+  const std::string& s = index.Text;
+  const auto size = static_cast<int32_t>(s.size());
+  size_t mark = 0;
+  if (!index.MarkPen.empty()) {
+    const auto past = std::upper_bound(index.MarkPen.begin(), index.MarkPen.end(), from);
+    mark =
+        past == index.MarkPen.begin() ? 0 : static_cast<size_t>(past - index.MarkPen.begin()) - 1;
+  }
+  int64_t pen = index.MarkPen.empty() ? 0 : index.MarkPen[mark];
+  int32_t at = index.MarkByte.empty() ? size : index.MarkByte[mark];
+  std::vector<qt::TCharSpan>& chars = d.runChars;
+  while (at < size && pen < to) {
+    // Slices of a few screens' worth of characters past the mark.
+    const int32_t end = size - at > 4 * kMarkChars * 4 ? at + 4 * kMarkChars * 4 : size;
+    qt::DecodeUtf8Range(s.data(), at, end, chars);
+    if (chars.empty()) break;
+    for (const qt::TCharSpan& c : chars) {
+      if (pen >= to) break;
+      const int64_t advance = font.Advance(c.Code) + index.CharExtra;
+      if (pen + advance > from && c.Code >= 0x20 && c.Code != 0x7F) {
+        left.push_back(static_cast<int32_t>(pen));
+        kept.push_back(c.Code);
+      }
+      pen += advance;
+    }
+    at = WholeBytes(chars);
+  }
+  const auto total = static_cast<int32_t>(std::min<int64_t>(pen, INT32_MAX / 2));
+  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
+  if (!p) return;
+  if (textColor != clNone && !s.empty()) {
+    const QColor color = ToQColor(textColor);
+    p->setPen(color);
+    QList<quint32>& glyphs = d.runGlyphs;
+    QList<QPointF>& positions = d.runPositions;
+    glyphs.clear();
+    positions.clear();
+    for (size_t i = 0; i < kept.size(); ++i)
+      AddGlyph(*p, font, kept[i], QPointF(place.Left + left[i], place.Baseline), glyphs, positions);
+    DrawGlyphs(*p, font, glyphs, positions);
+    DrawLines(*p, font, place.Left, place.Baseline, total, color);
+  }
+  d.Done();
+}
+
 // The shaping of the first n bytes of s, or nullptr when they take the per-character path
 // (plain ASCII, or characters the font draws one by one); whole is set to the bytes of the whole
 // characters the shaping covers.
@@ -485,6 +606,16 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     return;
   }
   std::vector<qt::TCharSpan>& chars = d_->runChars;
+  // A long run beyond ASCII placed as the ASCII one is, from its index.
+  if (!ascii && !useAdvances && charExtra_ >= 0 && (textAlign_ & TA_CENTER) == 0 &&
+      !(textAlign_ & TA_RTLREADING) && s.size() >= kIndexedRunBytes) {
+    const TRunIndex& index = IndexOf(font, charExtra_, s, chars);
+    if (index.Plain) {
+      DrawIndexedRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, x, y, clip,
+                            options);
+      return;
+    }
+  }
   qt::DecodeUtf8(s, static_cast<int32_t>(s.size()), chars);
   // Shaped text keeps the shaper's positions (advances given per character cannot place joined
   // letters or marks).

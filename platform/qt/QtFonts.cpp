@@ -53,9 +53,14 @@ std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n) {
 void DecodeUtf8(const std::string& s, int32_t n, std::vector<TCharSpan>& out) {
   out.clear();
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
-  out.reserve(static_cast<size_t>(n));
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t i = 0;
+  DecodeUtf8Range(s.data(), 0, n, out);
+}
+
+void DecodeUtf8Range(const char* s, int32_t from, int32_t n, std::vector<TCharSpan>& out) {
+  out.clear();
+  out.reserve(static_cast<size_t>(std::max(0, n - from)));
+  const auto* p = reinterpret_cast<const uint8_t*>(s);
+  int32_t i = from;
   while (i < n) {
     const uint8_t lead = p[i];
     const int len = SequenceLength(lead);
@@ -299,6 +304,13 @@ TQtFont::TCharInfo TQtFont::Measure(char32_t c) const {
 const TQtFont::TCharInfo& TQtFont::InfoOf(char32_t c) {
   if (c < small_.size()) {
     TCharInfo& info = small_[c];
+    if (info.Advance < 0) info = Measure(c);
+    return info;
+  }
+  if (c < 0x10000) {
+    std::unique_ptr<TPage>& page = pages_[c >> 8];
+    if (!page) page = std::make_unique<TPage>();
+    TCharInfo& info = (*page)[c & 0xFF];
     if (info.Advance < 0) info = Measure(c);
     return info;
   }

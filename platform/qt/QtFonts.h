@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,9 @@ struct TCharSpan {
 std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n);
 // The same into out (its capacity is reused by callers that decode run after run).
 void DecodeUtf8(const std::string& s, int32_t n, std::vector<TCharSpan>& out);
+// Decodes bytes from .. n - 1 of s the same way (Offsets count from s); from must be where a
+// decoding from the start reaches, which gives the same characters from there on.
+void DecodeUtf8Range(const char* s, int32_t from, int32_t n, std::vector<TCharSpan>& out);
 // Appends the UTF-16 form of c.
 void AppendUtf16(QString& out, char32_t c);
 
@@ -65,9 +69,17 @@ class TQtFont {
     int32_t Advance = -1;  // -1: not measured yet
     uint32_t Glyph = 0;
   };
-  // Inline for measured characters below 256 (nearly every character of most text).
+  // Inline for measured characters below 256 (nearly every character of most text) and, in
+  // pages of 256 made as they are first needed, for the rest of the Basic Multilingual Plane
+  // (runs of Cyrillic, Greek or CJK are measured character by character as well).
+  using TPage = std::array<TCharInfo, 256>;
   const TCharInfo& Info(char32_t c) {
-    if (c < small_.size() && small_[c].Advance >= 0) return small_[c];
+    if (c < small_.size()) {
+      if (small_[c].Advance >= 0) return small_[c];
+    } else if (c < 0x10000) {
+      const TPage* page = pages_[c >> 8].get();
+      if (page && (*page)[c & 0xFF].Advance >= 0) return (*page)[c & 0xFF];
+    }
     return InfoOf(c);
   }
   const TCharInfo& InfoOf(char32_t c);
@@ -83,8 +95,9 @@ class TQtFont {
   // Font tables of scalable faces (empty otherwise).
   QByteArray os2_, post_, head_;
   int32_t unitsPerEm_ = 0;
-  std::array<TCharInfo, 256> small_;  // code points below 256
-  std::unordered_map<char32_t, TCharInfo> large_;
+  std::array<TCharInfo, 256> small_;               // code points below 256
+  std::array<std::unique_ptr<TPage>, 256> pages_;  // code points 256 to 0xFFFF
+  std::unordered_map<char32_t, TCharInfo> large_;  // beyond
 };
 
 // The realised font of a description (same description, same object).
