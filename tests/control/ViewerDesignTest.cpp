@@ -88,8 +88,7 @@ TEST(ViewerDesignTime, DefaultsFromTheSettingsStore) {
        false},
   };
   for (const TCase& c : rows) {
-    std::string key;
-    SetSettingsStoreFactory([&c, &key]() -> std::unique_ptr<TKDSettingsStore> {
+    SetSettingsStoreFactory([&c]() -> std::unique_ptr<TKDSettingsStore> {
       return std::make_unique<TMapStore>(c.values, c.keyExists);
     });
     TKeldoc v(nullptr);

@@ -29,7 +29,7 @@ TEST(ViewerDefaults, StoredValuesAndDelimiters) {
   EXPECT_EQ(v.BorderStyle(), bsSingle);
   EXPECT_EQ(v.Color, clNone);
   EXPECT_EQ(v.EffectiveColor(), clWindow);  // no style sheet
-  EXPECT_EQ(TSize(v.Width(), v.Height()), (TSize{100, 40}));
+  EXPECT_EQ((TSize{v.Width(), v.Height()}), (TSize{100, 40}));
   EXPECT_EQ(v.TabNavigation(), kdtnTab);
   EXPECT_TRUE(v.TabStop);
   // 28 characters; the typographic quotes, the no-break space and the low double quote are

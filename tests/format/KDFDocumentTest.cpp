@@ -162,7 +162,8 @@ TEST_F(KDFDocumentTest, EveryKindRoundTripsToTheSameBytesAndLayout) {
     for (int32_t i = 0; i < a.CountItems(); ++i) {
       EXPECT_EQ(b.TextOf(i), a.TextOf(i)) << i;
       EXPECT_EQ(b.ItemAt(i)->ItemFlags.Value(), a.ItemAt(i)->ItemFlags.Value()) << i;
-      EXPECT_EQ(typeid(*b.ItemAt(i)), typeid(*a.ItemAt(i))) << i;
+      const TCustomKDItemInfo &read = *b.ItemAt(i), &written = *a.ItemAt(i);
+      EXPECT_EQ(typeid(read), typeid(written)) << i;
     }
     EXPECT_EQ(b.CheckpointCount, 3);
     ASSERT_NE(b.FirstCheckpoint, nullptr);

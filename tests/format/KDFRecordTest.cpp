@@ -266,7 +266,8 @@ TEST_F(KDFRecord, EveryKindReadsBackFromOneStream) {
     std::string name;
     auto back = ReadKDFRecord(in, &data, name);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(typeid(*back), typeid(*c.item));
+    const TCustomKDItemInfo &read = *back, &written = *c.item;
+    EXPECT_EQ(typeid(read), typeid(written));
     EXPECT_EQ(name, c.item->TextOrName);
     EXPECT_EQ(back->ParaNo, c.item->ParaNo);
     EXPECT_EQ(back->ItemFlags, c.item->ItemFlags);

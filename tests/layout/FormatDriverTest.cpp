@@ -154,7 +154,10 @@ TEST_F(FormatDriverTest, ReformattingGivesPlainDrawingItemsWhateverWasThere) {
   data.View.ClientWidth = 10 + 6 * 2;  // more lines than before
   Format();
   ASSERT_EQ(Lines(), "ab|cd|ef");
-  for (int32_t i = 0; i < Count(); ++i) EXPECT_EQ(typeid(D(i)), typeid(TKDDrawLineInfo));
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TKDDrawLineInfo& d = D(i);
+    EXPECT_EQ(typeid(d), typeid(TKDDrawLineInfo));
+  }
   EXPECT_EQ(Dump(), "|5,5 12x13 0:1+2 |5,18 12x13 0:4+2 |5,31 12x13 1:1+2");
 }
 

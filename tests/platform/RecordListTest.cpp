@@ -92,7 +92,8 @@ TEST(RecordList, ObjectsOfDerivedClassesKeepTheirClass) {
   plain->V = -2;
   l.Insert(1, std::move(plain));  // the derived one moves to 4 with the records
   EXPECT_EQ(l[4], subAddr);
-  EXPECT_EQ(typeid(*l[4]), typeid(TSubRec));
+  const TRec& moved = *l[4];
+  EXPECT_EQ(typeid(moved), typeid(TSubRec));
   EXPECT_EQ(l[1]->V, -2);
   EXPECT_EQ(l[5]->V, 4);
   l.Delete(0);
@@ -100,7 +101,8 @@ TEST(RecordList, ObjectsOfDerivedClassesKeepTheirClass) {
   EXPECT_EQ(l[0]->V, -2);
   EXPECT_EQ(l[39]->V, 39);
   l.Put(3, std::make_unique<TRec>());  // replaced by a plain record
-  EXPECT_EQ(typeid(*l[3]), typeid(TRec));
+  const TRec& replaced = *l[3];
+  EXPECT_EQ(typeid(replaced), typeid(TRec));
   EXPECT_EQ(l[3]->V, 0);
   EXPECT_THROW(l.Insert(41, nullptr), EListError);
 }
