@@ -187,10 +187,16 @@ void TKDGraphicItemInfo::PaintAt(int32_t X, int32_t Y, TCanvas& Canvas, TKDPaint
   // Sizes and spacing come from records and streams: positions saturate rather than wrap.
   const int32_t w = PictureWidth(Style), h = PictureHeight(Style), s = Spacing;
   const int32_t x = SatAdd(X, s), y = SatAdd(Y, s);
-  // The far corner of the box (spacing on both sides of the picture).
-  const int32_t right = Sat32(int64_t{X} + w + 2 * int64_t{s}),
-                bottom = Sat32(int64_t{Y} + h + 2 * int64_t{s});
+  // The far corner of the box (spacing on both sides of the picture). A box cut to the largest
+  // size clips its picture, which stays as large as set: layout and hit testing know the box
+  // only, so nothing is drawn outside it.
+  const int64_t wholeWidth = int64_t{w} + 2 * int64_t{s}, wholeHeight = int64_t{h} + 2 * int64_t{s};
+  const bool cut = wholeWidth > MaxBoxSize || wholeHeight > MaxBoxSize;
+  const int32_t right = cut ? SatAdd(X, BoxWidth()) : Sat32(int64_t{X} + wholeWidth);
+  const int32_t bottom = cut ? SatAdd(Y, BoxHeight()) : Sat32(int64_t{Y} + wholeHeight);
   const bool sized = DisplayWidth != 0 || DisplayHeight != 0;
+  const int32_t saved = cut ? Canvas.SaveState() : 0;
+  if (cut) Canvas.IntersectClipRect(Rect(X, Y, right, bottom));
 
   if (auto* copy = dynamic_cast<TBitmap*>(PaletteCopy.get())) {
     // The palette copy is already in the screen's colours: a plain block copy.
@@ -208,6 +214,7 @@ void TKDGraphicItemInfo::PaintAt(int32_t X, int32_t Y, TCanvas& Canvas, TKDPaint
       // A graphic that cannot draw itself leaves its box empty; the document still paints.
     }
   }
+  if (cut) Canvas.RestoreState(saved);
 
   if (Style && State.Contains(kdpsSelected)) {
     const TColor c = State.Contains(kdpsFocused) ? Style->SelColor : Style->InactiveSelColor;

@@ -7,13 +7,20 @@ namespace kd {
 
 namespace {
 
+// The box of one drawing item. Its position and size may lie anywhere in 32 bits (measures set
+// by code): the edges saturate.
+TKDDrawItemExtents::TExtent BoxOf(const TKDDrawLineInfo& di) {
+  return {SatSub(di.Top, di.SpaceAbove), Sat32(int64_t{di.Top} + di.Height + di.SpaceBelow),
+          SatAdd(di.Left, di.Width)};
+}
+
 // Adds drawing items [from, to) to e (the same sums a walk over them makes).
 void Widen(TKDDrawItemExtents::TExtent& e, const TKDDrawLines& items, int32_t from, int32_t to) {
   for (int32_t k = from; k < to; ++k) {
-    const TKDDrawLineInfo& di = *items[k];
-    e.Right = std::max(e.Right, di.Left + di.Width);
-    e.Top = std::min(e.Top, di.Top - di.SpaceAbove);
-    e.Bottom = std::max(e.Bottom, di.Top + di.Height + di.SpaceBelow);
+    const TKDDrawItemExtents::TExtent box = BoxOf(*items[k]);
+    e.Right = std::max(e.Right, box.Right);
+    e.Top = std::min(e.Top, box.Top);
+    e.Bottom = std::max(e.Bottom, box.Bottom);
   }
 }
 
@@ -27,9 +34,7 @@ void TKDDrawItemExtents::Clear() {
 
 TKDDrawItemExtents::TExtent TKDDrawItemExtents::Of(const TKDDrawLines& items, int32_t first,
                                                    int32_t end) {
-  const TKDDrawLineInfo& head = *items[first];
-  TExtent e{head.Top - head.SpaceAbove, head.Top + head.Height + head.SpaceBelow,
-            head.Left + head.Width};
+  TExtent e = BoxOf(*items[first]);
   const int32_t firstBlock = (first + kBlock - 1) / kBlock, endBlock = end / kBlock;
   if (firstBlock >= endBlock) {  // no whole block inside
     Widen(e, items, first, end);
@@ -44,8 +49,7 @@ TKDDrawItemExtents::TExtent TKDDrawItemExtents::Of(const TKDDrawLines& items, in
   for (int32_t b = firstBlock; b < endBlock; ++b) {
     TExtent& block = blocks_[static_cast<size_t>(b)];
     if (!ready_[static_cast<size_t>(b)]) {
-      const TKDDrawLineInfo& di = *items[b * kBlock];
-      block = {di.Top - di.SpaceAbove, di.Top + di.Height + di.SpaceBelow, di.Left + di.Width};
+      block = BoxOf(*items[b * kBlock]);
       Widen(block, items, b * kBlock + 1, (b + 1) * kBlock);
       ready_[static_cast<size_t>(b)] = 1;
     }

@@ -282,7 +282,7 @@ class TCanvas {
   virtual void SetOrigin(TPoint p) = 0;
   void MoveOrigin(int32_t dx, int32_t dy) {
     TPoint o = Origin();
-    SetOrigin({o.X + dx, o.Y + dy});
+    SetOrigin({SatAdd(o.X, dx), SatAdd(o.Y, dy)});
   }
 
   // --- images

@@ -167,6 +167,17 @@ bool ColorToIdent(TColor c, std::string& name);
 bool IdentToColor(const std::string& name, TColor& c);
 
 // ---------------------------------------------------------------------------
+// Saturating 32-bit arithmetic. Measures that come from outside (margins, indents, spacing,
+// sizes, positions) are combined with these wherever their sum, difference or product could
+// leave 32 bits: the result stops at the nearest limit instead of overflowing.
+constexpr int32_t Sat32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+constexpr int32_t SatAdd(int32_t a, int32_t b) { return Sat32(int64_t{a} + b); }
+constexpr int32_t SatSub(int32_t a, int32_t b) { return Sat32(int64_t{a} - b); }
+constexpr int32_t SatMul(int32_t a, int32_t b) { return Sat32(int64_t{a} * b); }
+
+// ---------------------------------------------------------------------------
 // Geometry.
 
 struct TPoint {
@@ -179,31 +190,35 @@ struct TSize {
   friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// Edges anywhere in 32 bits (measures set by code, saturated positions): the size and the
+// moved or grown edges saturate at the limits instead of overflowing.
 struct TRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
+  int32_t Width() const { return Sat32(int64_t{Right} - Left); }
+  int32_t Height() const { return Sat32(int64_t{Bottom} - Top); }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   bool Contains(const TPoint& p) const {
     return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
   }
   void Offset(int32_t dx, int32_t dy) {
-    Left += dx;
-    Right += dx;
-    Top += dy;
-    Bottom += dy;
+    Left = Sat32(int64_t{Left} + dx);
+    Right = Sat32(int64_t{Right} + dx);
+    Top = Sat32(int64_t{Top} + dy);
+    Bottom = Sat32(int64_t{Bottom} + dy);
   }
   void Inflate(int32_t dx, int32_t dy) {
-    Left -= dx;
-    Right += dx;
-    Top -= dy;
-    Bottom += dy;
+    Left = Sat32(int64_t{Left} - dx);
+    Right = Sat32(int64_t{Right} + dx);
+    Top = Sat32(int64_t{Top} - dy);
+    Bottom = Sat32(int64_t{Bottom} + dy);
   }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return TRect{l, t, r, b}; }
-inline TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h);
+inline TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h) {
+  return TRect{l, t, SatAdd(l, w), SatAdd(t, h)};
+}
 inline TPoint Point(int32_t x, int32_t y) { return TPoint{x, y}; }
 // Intersection; false (and an empty result) when the rectangles do not overlap.
 bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
@@ -219,23 +234,9 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 // Round to nearest with halves to even (the platform's Round).
 int32_t RoundHalfEven(double v);
 
-// Saturating 32-bit arithmetic. Measures that come from outside (margins, indents, spacing,
-// sizes, positions) are combined with these wherever their sum, difference or product could
-// leave 32 bits: the result stops at the nearest limit instead of overflowing.
-constexpr int32_t Sat32(int64_t v) {
-  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
-}
-constexpr int32_t SatAdd(int32_t a, int32_t b) { return Sat32(int64_t{a} + b); }
-constexpr int32_t SatSub(int32_t a, int32_t b) { return Sat32(int64_t{a} - b); }
-constexpr int32_t SatMul(int32_t a, int32_t b) { return Sat32(int64_t{a} * b); }
-
 // The range of a measure in pixels that readers accept (form descriptions, KDF records,
 // document descriptions): |v| <= KDMaxMeasure. Sums of a line's worth of such measures stay far
 // inside 32 bits; running sums (a document's height) saturate.
 inline constexpr int32_t KDMaxMeasure = 1 << 24;
-
-inline TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h) {
-  return TRect{l, t, SatAdd(l, w), SatAdd(t, h)};
-}
 
 }  // namespace kd

@@ -1,6 +1,8 @@
 // Background painting: the colour rule and the nine picture placements.
 #include "render/KDBack.h"
 
+#include <utility>
+
 #include "render/KDFuncs.h"
 
 namespace kd {
@@ -132,52 +134,63 @@ void TKDBackground::Draw(TCanvas& canvas, const TRect& rect, bool generic, bool 
     canvas.MoveOrigin(rect.Left, rect.Top);
   }
 
+  // The offsets (scroll positions) may lie anywhere in 32 bits: the rectangle saturates, and
+  // placements are computed in 64 bits and saturated.
   TRect r = rect;
   r.Offset(-xOffset, -yOffset);
   const int32_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
+  const auto at = [&](int64_t x, int64_t y) { return std::pair{Sat32(x - L), Sat32(y - T)}; };
 
   if (color != clNone) {
     const bool singlePlacement = Style >= bsCentered && Style <= bsBottomRight;
     if (!hasPicture || IsGraphicTransparent(*p) || Style == bsNoBitmap || singlePlacement) {
       canvas.Brush().Color = color;
       canvas.Brush().Style = bsSolid;
-      canvas.FillRect(Rect(0, 0, R - L, B - T));
+      canvas.FillRect(Rect(0, 0, r.Width(), r.Height()));
     }
   }
   if (!hasPicture) return;
 
   const int32_t bw = p->Width(), bh = p->Height();
   TPlacer place(canvas, *p, generic);
+  const auto placeAt = [&](int64_t x, int64_t y) {
+    const auto [px, py] = at(x, y);
+    place.At(px, py);
+  };
   switch (Style) {
     case bsNoBitmap:
       break;
-    case bsStretched:
-      place.Stretched(Bounds(-L, -T, width, height));
+    case bsStretched: {
+      const auto [px, py] = at(0, 0);
+      place.Stretched(Bounds(px, py, width, height));
       break;
+    }
     case bsTiled:
       for (int32_t j = FloorDiv(T, bh); j <= FloorDiv(B, bh); ++j)
         for (int32_t i = FloorDiv(L, bw); i <= FloorDiv(R, bw); ++i)
-          place.At(i * bw - L, j * bh - T);
+          placeAt(int64_t{i} * bw, int64_t{j} * bh);
       break;
-    case bsTiledAndScrolled:
-      for (int32_t j = FloorDiv(T + vs, bh); j <= FloorDiv(B + vs, bh); ++j)
-        for (int32_t i = FloorDiv(L + hs, bw); i <= FloorDiv(R + hs, bw); ++i)
-          place.At(i * bw - hs - L, j * bh - vs - T);
+    case bsTiledAndScrolled: {
+      const int32_t l = SatAdd(L, hs), t = SatAdd(T, vs), rr = SatAdd(R, hs), b = SatAdd(B, vs);
+      for (int32_t j = FloorDiv(t, bh); j <= FloorDiv(b, bh); ++j)
+        for (int32_t i = FloorDiv(l, bw); i <= FloorDiv(rr, bw); ++i)
+          placeAt(int64_t{i} * bw - hs, int64_t{j} * bh - vs);
       break;
+    }
     case bsCentered:
-      place.At((width - bw) / 2 - L, (height - bh) / 2 - T);
+      placeAt((int64_t{width} - bw) / 2, (int64_t{height} - bh) / 2);
       break;
     case bsTopLeft:
-      place.At(-L, -T);
+      placeAt(0, 0);
       break;
     case bsTopRight:
-      place.At(width - bw - L, -T);
+      placeAt(int64_t{width} - bw, 0);
       break;
     case bsBottomLeft:
-      place.At(-L, height - bh - T);
+      placeAt(0, int64_t{height} - bh);
       break;
     case bsBottomRight:
-      place.At(width - bw - L, height - bh - T);
+      placeAt(int64_t{width} - bw, int64_t{height} - bh);
       break;
   }
 }

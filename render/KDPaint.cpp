@@ -23,9 +23,9 @@ namespace {
 // The top of the line beginning at drawing item i (its highest drawing item, with the space
 // above it) and, in end, the start of the next line.
 int32_t LineTop(const TKDDrawLines& items, int32_t i, int32_t& end) {
-  int32_t top = items[i]->Top - items[i]->SpaceAbove;
+  int32_t top = SatSub(items[i]->Top, items[i]->SpaceAbove);
   for (end = i + 1; end < items.Count() && !items[end]->BeginsLine; ++end)
-    top = std::min(top, items[end]->Top - items[end]->SpaceAbove);
+    top = std::min(top, SatSub(items[end]->Top, items[end]->SpaceAbove));
   return top;
 }
 
@@ -70,7 +70,7 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
   const int32_t count = items.Count();
   while (i < count) {
     const TKDDrawLineInfo& head = *items[i];
-    if (mayStopEarly && head.Top - head.SpaceAbove >= pc.VisibleRect.Bottom) {
+    if (mayStopEarly && SatSub(head.Top, head.SpaceAbove) >= pc.VisibleRect.Bottom) {
       // The paragraph's first line begins at its highest drawing item: a tall one after the
       // first may reach up into the view.
       int32_t lineEnd = 0;
@@ -89,16 +89,20 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
       continue;
     }
 
-    // Margins and indents are in screen pixels: at a view scale they scale with the text.
-    const auto sx = [&pc](int32_t v) { return pc.Scale != 1.0 ? ScaleX(v, pc.Resolution) : v; };
+    // Margins and indents are in screen pixels: at a view scale they scale with the text. They
+    // may be anywhere in 32 bits, so the band's edges are summed in 64 bits and saturated.
+    const auto sx = [&pc](int64_t v) {
+      return pc.Scale != 1.0 ? ScaleX(Sat32(v), pc.Resolution) : Sat32(v);
+    };
+    const int64_t leftMargin = data.GetLeftMargin(), rightMargin = data.GetRightMargin();
     TRect band;
-    band.Left = sx(data.GetLeftMargin() + para.LeftIndent + std::min(para.FirstIndent, 0));
+    band.Left = sx(leftMargin + para.LeftIndent + std::min(para.FirstIndent, 0));
     if (pc.Options.Contains(kdoClientTextWidth))
-      band.Right = data.GetClientWidth() - sx(data.GetRightMargin() + para.RightIndent);
+      band.Right = SatSub(data.GetClientWidth(), sx(rightMargin + para.RightIndent));
     else if (data.GetMaxTextWidth() < 1)
-      band.Right = data.GetContentWidth() - sx(data.GetRightMargin() + para.RightIndent);
+      band.Right = SatSub(data.GetContentWidth(), sx(rightMargin + para.RightIndent));
     else
-      band.Right = sx(data.GetLeftMargin() + data.GetMaxTextWidth() - para.RightIndent);
+      band.Right = sx(leftMargin + data.GetMaxTextWidth() - para.RightIndent);
     // The box of all the paragraph's drawing items, from blocks of them kept across paints.
     const TKDDrawItemExtents::TExtent box = data.DrawItemsExtent(i, end);
     band.Right = std::max(band.Right, box.Right);
@@ -126,7 +130,7 @@ void PaintTextBacks(TKDPaintContext& pc, int32_t first, int32_t last) {
     TKDTextDrawStates state;
     if (pc.Style.TextStyles->Items(styleNo)->Jump && pc.IsHoveredJump(*item))
       state.Include(kdtsHover);
-    pc.Style.DrawTextBack(pc.Canvas, di.ItemNo, styleNo, &data, di.Left - pc.TX, di.Top - pc.TY,
+    pc.Style.DrawTextBack(pc.Canvas, di.ItemNo, styleNo, &data, pc.CX(di.Left), pc.CY(di.Top),
                           di.Width, di.Height, state);
   }
 }
@@ -154,8 +158,8 @@ void PaintItemViaBitmap(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLin
   if (w <= 0 || h <= 0) return;
   TBitmap bmp(w, h, pf24bit);
   item.RenderToBitmap(bmp, pc.Preview, pc.Data.GetViewerControl(), &di, -1, 0);
-  DrawGraphicScaled(pc.Canvas, di.Left - pc.TX + item.SpacingX(), di.Top - pc.TY + item.SpacingY(),
-                    w, h, nullptr, bmp, false);
+  DrawGraphicScaled(pc.Canvas, SatAdd(pc.CX(di.Left), item.SpacingX()),
+                    SatAdd(pc.CY(di.Top), item.SpacingY()), w, h, nullptr, bmp, false);
 }
 
 // At a view scale other than 1: the item paints itself at its own size into a bitmap that holds
@@ -167,7 +171,7 @@ void PaintItemScaled(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLineIn
   if (w <= 0 || h <= 0) return;
   const int32_t w0 = std::max(1, static_cast<int32_t>(std::lround(w / pc.Scale)));
   const int32_t h0 = std::max(1, static_cast<int32_t>(std::lround(h / pc.Scale)));
-  const TRect box = Bounds(di.Left - pc.TX, di.Top - pc.TY, w, h);
+  const TRect box = Bounds(pc.CX(di.Left), pc.CY(di.Top), w, h);
   TBitmap buffer(w0, h0, pf24bit);
   buffer.Canvas().CopyRect(Rect(0, 0, w0, h0), pc.Canvas, box);
   item.PaintAt(0, 0, buffer.Canvas(), states, &pc.Style, &di);
@@ -185,18 +189,19 @@ void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
         pc.Options.Contains(kdoClientTextWidth) ? data.GetClientWidth() : data.GetContentWidth();
     const int32_t maxWidth = data.GetMaxTextWidth();
     if (maxWidth > 0)
-      right = std::min(right, maxWidth + data.GetLeftMargin() + data.GetRightMargin());
+      right = Sat32(std::min<int64_t>(
+          right, int64_t{maxWidth} + data.GetLeftMargin() + data.GetRightMargin()));
     const TRect clip = Rect(0, 0, pc.ClientRect.Width(), pc.ClientRect.Height());
     if (pc.Scale != 1.0) {
       // A line across the view: drawn as for a device of the scaled resolution.
-      item.RenderForPrinter(pc.Canvas, di.Left - pc.TX, di.Top - pc.TY,
-                            right - ScaleX(data.GetRightMargin(), pc.Resolution) - pc.TX, false,
-                            false, pc.Resolution, data.GetViewerControl(), &di, -1, kdcmAsIs,
+      item.RenderForPrinter(pc.Canvas, pc.CX(di.Left), pc.CY(di.Top),
+                            pc.CX(SatSub(right, ScaleX(data.GetRightMargin(), pc.Resolution))),
+                            false, false, pc.Resolution, data.GetViewerControl(), &di, -1, kdcmAsIs,
                             &data);
     } else {
-      item.PaintAcross(di.Left + pc.XOffset - pc.TX,
-                       right + pc.XOffset - data.GetRightMargin() - pc.TX,
-                       di.Top + pc.YOffset - pc.TY, pc.Canvas, states, &pc.Style, clip, &di,
+      item.PaintAcross(pc.CX(SatAdd(di.Left, pc.XOffset)),
+                       pc.CX(Sat32(int64_t{right} + pc.XOffset - data.GetRightMargin())),
+                       pc.CY(SatAdd(di.Top, pc.YOffset)), pc.Canvas, states, &pc.Style, clip, &di,
                        pc.XOffset, pc.YOffset);
     }
   } else {
@@ -206,8 +211,8 @@ void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
       if (color != clNone) {
         pc.Canvas.Brush().Color = color;
         pc.Canvas.Brush().Style = bsSolid;
-        pc.Canvas.FillRect(Rect(di.Left - pc.TX, pc.BandTop - pc.TY, di.Left - pc.TX + di.Width,
-                                pc.BandBottom - pc.TY));
+        pc.Canvas.FillRect(Rect(pc.CX(di.Left), pc.CY(pc.BandTop), SatAdd(pc.CX(di.Left), di.Width),
+                                pc.CY(pc.BandBottom)));
       }
     }
     if (pc.Printing && item.QueryStyledFlag(kdbxPrintViaBitmap, &pc.Style))
@@ -215,7 +220,7 @@ void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {
     else if (pc.Scale != 1.0)
       PaintItemScaled(pc, item, di, states);
     else
-      item.PaintAt(di.Left - pc.TX, di.Top - pc.TY, pc.Canvas, states, &pc.Style, &di);
+      item.PaintAt(pc.CX(di.Left), pc.CY(di.Top), pc.Canvas, states, &pc.Style, &di);
   }
   if (pc.ParagraphMarks) DrawParagraphMark(pc, d);
   if (item.QueryFlag(kdbpFixedBox)) pc.CurStyle = -1;
@@ -237,12 +242,12 @@ void PaintMarks(TKDPaintContext& pc, int32_t d) {
     data.GetLineRange(d, first, last);
     int32_t lineTop = data.DrawItems[first]->Top;
     for (int32_t k = first + 1; k <= last; ++k) lineTop = std::min(lineTop, data.DrawItems[k]->Top);
-    pc.Style.DrawPageBreak(pc.Canvas, lineTop - pc.TY - 1, pc.TX, kdpbPageBreak,
+    pc.Style.DrawPageBreak(pc.Canvas, SatSub(pc.CY(lineTop), 1), pc.TX, kdpbPageBreak,
                            data.GetViewerControl(), &data, di.ItemNo);
     pc.CurStyle = -1;
   }
   if (item.AttachedCheckpoint && pc.Options.Contains(kdoShowCheckpoints)) {
-    pc.Style.DrawCheckpoint(pc.Canvas, di.Left - pc.TX, di.Top - pc.TY, 0, data.GetViewerWidth(),
+    pc.Style.DrawCheckpoint(pc.Canvas, pc.CX(di.Left), pc.CY(di.Top), 0, data.GetViewerWidth(),
                             &data, di.ItemNo, pc.TX, item.AttachedCheckpoint->RaiseEvent,
                             data.GetViewerControl());
     pc.CurStyle = -1;
@@ -277,8 +282,8 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
   GetSelectionEnds(true, pc.S, pc.E, pc.SO, pc.EO);
   pc.HasSelection = pc.S >= 0 && pc.E >= 0 && !(pc.S == pc.E && pc.SO == pc.EO);
   pc.LineSelection = pc.HasSelection && style->SelectionStyle == kdssLines;
-  pc.TX = GetHorzOffset() + Rect.Left + XOffset;
-  pc.TY = GetVertOffset() + Rect.Top + YOffset;
+  pc.TX = Sat32(int64_t{GetHorzOffset()} + Rect.Left + XOffset);
+  pc.TY = Sat32(int64_t{GetVertOffset()} + Rect.Top + YOffset);
   pc.VisibleRect = Rect;
   pc.VisibleRect.Offset(GetHorzOffset(), GetVertOffset());
   Canvas.Brush().Style = bsClear;
@@ -318,7 +323,7 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
     // 6. The drawing items.
     for (int32_t d = first; d <= last; ++d) {
       TKDDrawLineInfo& di = *DrawItems[d];
-      if (WholeLines && di.Top + di.Height > pc.VisibleRect.Bottom) continue;
+      if (WholeLines && SatAdd(di.Top, di.Height) > pc.VisibleRect.Bottom) continue;
       if (di.BeginsLine && pc.LineSelection) GetLineSelectionBand(d, pc.BandTop, pc.BandBottom);
       PaintMarks(pc, d);
       TCustomKDItemInfo& item = *ItemAt(di.ItemNo);
@@ -332,7 +337,7 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
   }
   // 7. A checkpoint waiting at the end of the document.
   if (PendingCheckpoint && pc.Options.Contains(kdoShowCheckpoints))
-    style->DrawCheckpoint(Canvas, -1, DocumentHeight - pc.TY - GetBottomMargin(), 0,
+    style->DrawCheckpoint(Canvas, -1, Sat32(int64_t{DocumentHeight} - pc.TY - GetBottomMargin()), 0,
                           GetViewerWidth(), this, -1, pc.TX, PendingCheckpoint->RaiseEvent,
                           GetViewerControl());
   AfterPaint(Canvas, pc.TX, last, first, pc.TY);

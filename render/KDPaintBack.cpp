@@ -16,7 +16,7 @@ void TCustomKDFormattedData::DrawBackground(TCanvas& Canvas, const TRect& Rect) 
   const TKDBackground* back = GetBackground();
   if (!back) back = &plain;
   back->Draw(Canvas, Rect, false, false, GetColor(), GetClientHeight(), GetClientWidth(), 0, 0,
-             GetVertOffset() + origin.Y, GetHorzOffset() + origin.X);
+             SatAdd(GetVertOffset(), origin.Y), SatAdd(GetHorzOffset(), origin.X));
 }
 
 void TCustomKDFormattedData::GetItemBackground(int32_t ItemNo, TRect& Rect, bool& HasPicture,
@@ -37,7 +37,7 @@ void TCustomKDFormattedData::GetItemBackground(int32_t ItemNo, TRect& Rect, bool
   HasPicture = true;
   if (UseItemBox) {
     const TKDDrawLineInfo& di = *DrawItems[d];
-    Rect = Bounds(di.Left + item->SpacingX(), di.Top + item->SpacingY(),
+    Rect = Bounds(SatAdd(di.Left, item->SpacingX()), SatAdd(di.Top, item->SpacingY()),
                   item->PictureWidth(GetStyle()), item->PictureHeight(GetStyle()));
   }
   Bitmap->SetSize(std::max(0, Rect.Width()), std::max(0, Rect.Height()));

@@ -10,7 +10,8 @@
 namespace kd {
 
 // Everything one painting pass reads and changes, so that its steps need no long argument
-// lists. Document coordinates (x, y) are drawn at canvas point (x - TX, y - TY).
+// lists. Document coordinates (x, y) are drawn at canvas point (CX(x), CY(y)), that is
+// (x - TX, y - TY).
 struct TKDPaintContext {
   TKDPaintContext(TCustomKDFormattedData& data, TCanvas& canvas, TKDStyle& style)
       : Data(data), Canvas(canvas), Style(style) {}
@@ -50,6 +51,11 @@ struct TKDPaintContext {
   // paragraph reading order it was applied with (the canvas's reading order depends on it).
   int32_t CurStyle = -1;
   TKDBiDiMode CurBiDi = kdbdUnspecified;
+
+  // The canvas coordinates of document ones. Drawing items, margins and scroll offsets may lie
+  // anywhere in 32 bits: the difference saturates.
+  int32_t CX(int32_t x) const { return SatSub(x, TX); }
+  int32_t CY(int32_t y) const { return SatSub(y, TY); }
 
   bool IsHoveredJump(const TCustomKDItemInfo& item) const {
     return JumpHovered && item.JumpIndex == Data.HoveredJump;

@@ -80,7 +80,7 @@ class TTextItemPainter {
     const int32_t px = a < 2 ? 0 : pc_.Canvas.TextWidth(text.substr(0, static_cast<size_t>(a - 1)));
     const bool needWidth = pc_.Style.OnDrawStyleText || pc_.Style.SelectionStyle == kdssLines;
     const int32_t w = needWidth ? pc_.Canvas.TextWidth(part) : 0;
-    DrawTextPart({di_.Left + px, di_.Top, w, true, a < 2, b >= di_.Length, &part, a});
+    DrawTextPart({SatAdd(di_.Left, px), di_.Top, w, true, a < 2, b >= di_.Length, &part, a});
   }
 
   // The selection of a bidirectional item through the canvas's character placement; false
@@ -99,7 +99,7 @@ class TTextItemPainter {
     const bool wide = item_.ItemFlags.Contains(kdifWideText);
     const int32_t firstChar = ComplexCharCount(text.substr(0, static_cast<size_t>(a - 1)), wide);
     const int32_t lastChar = ComplexCharCount(text.substr(0, static_cast<size_t>(b)), wide) - 1;
-    return ComplexDrawSelection(di_.Left - pc_.TX, di_.Top - pc_.TY, di_.Width,
+    return ComplexDrawSelection(pc_.CX(di_.Left), pc_.CY(di_.Top), di_.Width,
                                 GCP_REORDER | GCP_GLYPHSHAPE | GCP_DIACRITIC, firstChar, lastChar,
                                 ref, pc_.Canvas, text, di_.Height, wide);
   }
@@ -122,15 +122,15 @@ class TTextItemPainter {
     pc_.Style.ApplyStyleColor(pc_.Canvas, styleNo_, states, false, kdcmAsIs);
     if (pc_.ShowSpecial) states.Include(kdtsSpecialCharacters);
     if (p.selected && pc_.Style.SelectionStyle == kdssLines && p.w > 0)
-      pc_.Canvas.FillRect(Rect(p.x - pc_.TX - 1, pc_.BandTop - pc_.TY, p.x - pc_.TX + p.w + 1,
-                               pc_.BandBottom - pc_.TY));
+      pc_.Canvas.FillRect(Rect(SatSub(pc_.CX(p.x), 1), pc_.CY(pc_.BandTop),
+                               Sat32(int64_t{pc_.CX(p.x)} + p.w + 1), pc_.CY(pc_.BandBottom)));
     pc_.Style.DrawStyleText(pc_.Canvas, {.Text = *p.chars,
                                          .ItemNo = di_.ItemNo,
                                          .OffsetInItem = p.k + di_.Offset - 1,
                                          .StyleNo = styleNo_,
                                          .Data = &pc_.Data,
-                                         .Left = p.x - pc_.TX,
-                                         .Top = p.y - pc_.TY,
+                                         .Left = pc_.CX(p.x),
+                                         .Top = pc_.CY(p.y),
                                          .Width = p.w,
                                          .Height = di_.Height,
                                          .DrawState = states,
@@ -189,9 +189,10 @@ void DrawParagraphMark(TKDPaintContext& pc, int32_t d) {
     pc.CurStyle = -1;
   }
   const TSize ext = pc.Canvas.TextExtent(mark);
-  const int32_t x = paraBiDi == kdbdRightToLeft ? di.Left - ext.cx : di.Left + di.Width;
-  const int32_t y = di.Top + di.Height - ext.cy;
-  pc.Canvas.TextOut(x - pc.TX, y - pc.TY, mark);
+  const int32_t x =
+      paraBiDi == kdbdRightToLeft ? SatSub(di.Left, ext.cx) : SatAdd(di.Left, di.Width);
+  const int32_t y = Sat32(int64_t{di.Top} + di.Height - ext.cy);
+  pc.Canvas.TextOut(pc.CX(x), pc.CY(y), mark);
 }
 
 }  // namespace kd

@@ -246,10 +246,42 @@ void ApplyPenMode(QPainter& p, TPenMode mode) {
   if (mode == pmNot) p.setCompositionMode(QPainter::RasterOp_NotDestination);
 }
 
-QRect Normalized(int32_t l, int32_t t, int32_t r, int32_t b) {
+// The device box of the canvas box with corners (l, t) and (r, b) in any order.
+QRect NormalizedDevice(const TPoint& origin, int32_t l, int32_t t, int32_t r, int32_t b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
-  return QRect(l, t, r - l, b - t);
+  return DeviceRect(int64_t{l} + origin.X, int64_t{t} + origin.Y, int64_t{r} + origin.X,
+                    int64_t{b} + origin.Y);
+}
+
+// The part of segment a-b inside the range where Qt strokes exactly (Liang-Barsky); false when
+// none is. The new start keeps the dash phase: it moves back to a whole number of pattern
+// periods (every pattern of MakePen divides 24 pen widths) from the old one. A dashed line
+// would otherwise step its pattern along the whole length.
+bool ClipToExactRange(QPointF& a, QPointF& b, int penWidth) {
+  const double lim = static_cast<double>(KDQtExactLimit);
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() + lim, lim - a.x(), a.y() + lim, lim - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const double length = std::hypot(dx, dy), period = 24.0 * penWidth;
+  if (t0 > 0 && length > 0) t0 = std::floor(t0 * length / period) * period / length;
+  const QPointF from = a;
+  a = from + QPointF(dx, dy) * t0;
+  b = from + QPointF(dx, dy) * t1;
+  return true;
 }
 
 }  // namespace
@@ -268,7 +300,7 @@ void TQtCanvas::FillRect(const TRect& r) {
 // The box is [l, r) x [t, b): the brush fills all of it, a one-pixel pen outlines its border
 // pixels; an inside-frame pen of width w keeps its whole width inside the box.
 void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
-  QRect box = Normalized(l, t, r, b).translated(d_->origin.X, d_->origin.Y);
+  const QRect box = NormalizedDevice(d_->origin, l, t, r, b);
   if (box.isEmpty()) return;
   QPainter* p = d_->Begin();
   if (!p) return;
@@ -277,8 +309,17 @@ void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
     const int w = std::max(pen_.Width, 1);
     ApplyPenMode(*p, pen_.Mode);
     if (w == 1 || pen_.Style == psInsideFrame) {
-      if (box.width() <= 2 * w || box.height() <= 2 * w) {
+      if (box.width() <= 2 * int64_t{w} || box.height() <= 2 * int64_t{w}) {
         p->fillRect(box, ToQColor(pen_.Color));
+      } else if (pen_.Style == psSolid || pen_.Style == psInsideFrame) {
+        // Four bands, the same pixels a stroked outline gives, exact however far the box
+        // reaches (Qt's stroker rounds far-out coordinates).
+        const QColor color = ToQColor(pen_.Color);
+        const int x0 = box.left(), y0 = box.top(), bw = box.width(), bh = box.height();
+        p->fillRect(QRect(x0, y0, bw, w), color);
+        p->fillRect(QRect(x0, y0 + bh - w, bw, w), color);
+        p->fillRect(QRect(x0, y0 + w, w, bh - 2 * w), color);
+        p->fillRect(QRect(x0 + bw - w, y0 + w, w, bh - 2 * w), color);
       } else {
         QPen pen = MakePen(pen_);
         if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
@@ -297,7 +338,7 @@ void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 
 void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
-  QRect box = Normalized(l, t, r, b).translated(d_->origin.X, d_->origin.Y);
+  const QRect box = NormalizedDevice(d_->origin, l, t, r, b);
   if (box.isEmpty()) return;
   const bool fill = BrushFills(brush_), outline = PenDraws(pen_);
   if (!fill && !outline) return;
@@ -305,16 +346,18 @@ void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (!p) return;
   if (fill) {
     // Row spans of the pixels whose centres lie inside the ellipse inscribed in the box (Qt's
-    // aliased ellipses are not symmetric at small sizes).
+    // aliased ellipses are not symmetric at small sizes), for the rows of the target only.
     const QBrush brush = MakeBrush(brush_);
     const double rx = box.width() / 2.0, ry = box.height() / 2.0;
     const double cx = box.left() + rx, cy = box.top() + ry;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
+    const QRect bounds = d_->Bounds();
+    const int y0 = std::max(box.top(), bounds.top()), y1 = std::min(box.bottom(), bounds.bottom());
+    for (int y = y0; y <= y1; ++y) {
       const double dy = (y + 0.5 - cy) / ry;
       if (dy * dy > 1) continue;
       const double half = rx * std::sqrt(1 - dy * dy);
-      const int x0 = static_cast<int>(std::ceil(cx - half - 0.5));
-      const int x1 = static_cast<int>(std::floor(cx + half - 0.5));
+      const int x0 = std::max(static_cast<int>(std::ceil(cx - half - 0.5)), bounds.left() - 1);
+      const int x1 = std::min(static_cast<int>(std::floor(cx + half - 0.5)), bounds.right() + 1);
       if (x1 >= x0) p->fillRect(QRect(x0, y, x1 - x0 + 1, 1), brush);
     }
   }
@@ -339,8 +382,10 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& pts) {
   if (!p) return;
   QPolygonF area, line;
   for (const TPoint& pt : pts) {
-    area << QPointF(pt.X + d_->origin.X, pt.Y + d_->origin.Y);
-    line << QPointF(pt.X + d_->origin.X + 0.5, pt.Y + d_->origin.Y + 0.5);
+    const double x = static_cast<double>(d_->DeviceX(pt.X)),
+                 y = static_cast<double>(d_->DeviceY(pt.Y));
+    area << QPointF(x, y);
+    line << QPointF(x + 0.5, y + 0.5);
   }
   if (fill) {
     p->setPen(Qt::NoPen);
@@ -371,21 +416,21 @@ void TQtCanvas::LineTo(int32_t x, int32_t y) {
   if (!PenDraws(pen_) || from == penPos_) return;
   QPainter* p = d_->Begin();
   if (!p) return;
-  const int ox = d_->origin.X, oy = d_->origin.Y;
-  const int w = std::max(pen_.Width, 1);
+  const int64_t ox = d_->origin.X, oy = d_->origin.Y;
+  const int64_t w = std::max(pen_.Width, 1);
   ApplyPenMode(*p, pen_.Mode);
   const bool solid = pen_.Style == psSolid || pen_.Style == psInsideFrame;
   if (solid && (from.Y == y || from.X == x)) {
     // Axis-aligned solid lines are exact bands: [from, to) along the line, w across it.
-    const int across = -(w - 1) / 2;
+    const int64_t across = -(w - 1) / 2;
+    const int64_t fx = from.X + ox, fy = from.Y + oy, tx = x + ox, ty = y + oy;
     QRect band;
     if (from.Y == y)
-      band = from.X < x ? QRect(from.X, y + across, x - from.X, w)
-                        : QRect(x + 1, y + across, from.X - x, w);
+      band = fx < tx ? DeviceRect(fx, ty + across, tx, ty + across + w)
+                     : DeviceRect(tx + 1, ty + across, fx + 1, ty + across + w);
     else
-      band = from.Y < y ? QRect(x + across, from.Y, w, y - from.Y)
-                        : QRect(x + across, y + 1, w, from.Y - y);
-    band.translate(ox, oy);
+      band = fy < ty ? DeviceRect(tx + across, fy, tx + across + w, ty)
+                     : DeviceRect(tx + across, ty + 1, tx + across + w, fy + 1);
     if (pen_.Mode == pmCopy)
       p->fillRect(band, ToQColor(pen_.Color));
     else {
@@ -397,7 +442,9 @@ void TQtCanvas::LineTo(int32_t x, int32_t y) {
     QPen pen = MakePen(pen_);
     if (pen_.Style == psInsideFrame) pen.setStyle(Qt::SolidLine);
     p->setPen(pen);
-    p->drawLine(QPoint(from.X + ox, from.Y + oy), QPoint(x + ox, y + oy));
+    QPointF a(static_cast<double>(from.X + ox), static_cast<double>(from.Y + oy));
+    QPointF b(static_cast<double>(x + ox), static_cast<double>(y + oy));
+    if (ClipToExactRange(a, b, static_cast<int>(w))) p->drawLine(a, b);
   }
   d_->Done();
 }
@@ -467,7 +514,7 @@ void TQtCanvas::DrawFocusRect(const TRect& r) {
 
 TColor TQtCanvas::Pixel(int32_t x, int32_t y) {
   QImage& img = d_->Target();
-  const int dx = x + d_->origin.X, dy = y + d_->origin.Y;
+  const int dx = d_->DeviceX(x), dy = d_->DeviceY(y);
   if (!d_->Bounds().contains(dx, dy)) return clNone;
   const QRgb c = img.pixel(dx, dy);
   return RGB(qRed(c), qGreen(c), qBlue(c));
@@ -476,7 +523,7 @@ TColor TQtCanvas::Pixel(int32_t x, int32_t y) {
 void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
   if (c == clNone) return;
   QImage& img = d_->Target();
-  const int dx = x + d_->origin.X, dy = y + d_->origin.Y;
+  const int dx = d_->DeviceX(x), dy = d_->DeviceY(y);
   if (img.isNull() || !d_->Visible(dx, dy)) return;
   img.setPixel(dx, dy, ToQColor(c).rgb());
   d_->Done();
@@ -503,8 +550,9 @@ TRect TQtCanvas::ClipBox() {
   d_->Target();
   const QRect box = d_->ClipRegion().boundingRect().intersected(d_->Bounds());
   if (box.isEmpty()) return TRect{};
-  return TRect{box.left() - d_->origin.X, box.top() - d_->origin.Y,
-               box.left() + box.width() - d_->origin.X, box.top() + box.height() - d_->origin.Y};
+  const TPoint o = d_->origin;
+  return TRect{SatSub(box.left(), o.X), SatSub(box.top(), o.Y),
+               SatSub(box.left() + box.width(), o.X), SatSub(box.top() + box.height(), o.Y)};
 }
 
 int32_t TQtCanvas::SaveState() {

@@ -1,7 +1,9 @@
 // TQtCanvas block copies and graphic drawing. Unscaled copies between RGB32 and BGR888 images
 // (and from indexed bitmaps) write the target's pixels directly, with the bytes QPainter would
 // write; everything else goes through QPainter.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/qt/QtCanvasImpl.h"
 
@@ -100,12 +102,54 @@ void Blit(QImage& target, const QRegion& area, const QImage& source, QPoint delt
   }
 }
 
+// Draws the part `part` of image stretched over the canvas rectangle dest (device edges with
+// the origin added, in 64 bits). Qt maps images exactly only well inside KDQtExactLimit: a
+// rectangle reaching further is drawn as its visible pixels, each the source pixel under its
+// centre (as Qt's unsmoothed scaling picks), gathered into an image of the visible part.
+void DrawImageOver(QPainter& p, const TQtCanvas::TImpl& d, const TRect& dest, const QImage& image,
+                   const QRectF& part) {
+  const int64_t l = int64_t{dest.Left} + d.origin.X, t = int64_t{dest.Top} + d.origin.Y;
+  const int64_t r = int64_t{dest.Right} + d.origin.X, b = int64_t{dest.Bottom} + d.origin.Y;
+  const auto inside = [](int64_t v) { return v >= -KDQtExactLimit && v <= KDQtExactLimit; };
+  if (inside(l) && inside(t) && inside(r) && inside(b)) {
+    p.drawImage(QRectF(QRect(int(l), int(t), int(r - l), int(b - t))), image, part);
+    return;
+  }
+  if (r <= l || b <= t || image.isNull()) return;
+  const QRect bounds = d.Bounds();
+  const int64_t vl = std::max<int64_t>(l, bounds.left()), vt = std::max<int64_t>(t, bounds.top());
+  const int64_t vr = std::min<int64_t>(r, int64_t{bounds.right()} + 1);
+  const int64_t vb = std::min<int64_t>(b, int64_t{bounds.bottom()} + 1);
+  if (vr <= vl || vb <= vt) return;
+  const QImage source =
+      image.depth() == 32 ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // The source index under the centre of device pixel v of the span [from, to).
+  const auto pick = [](int64_t v, int64_t from, int64_t to, double start, double size, int n) {
+    const double at =
+        start + (static_cast<double>(v - from) + 0.5) * size / static_cast<double>(to - from);
+    return std::clamp(static_cast<int>(std::floor(at)), 0, n - 1);
+  };
+  const int w = static_cast<int>(vr - vl), h = static_cast<int>(vb - vt);
+  std::vector<int> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    columns[static_cast<size_t>(x)] = pick(vl + x, l, r, part.left(), part.width(), source.width());
+  QImage out(w, h, source.format());
+  for (int y = 0; y < h; ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(
+        source.constScanLine(pick(vt + y, t, b, part.top(), part.height(), source.height())));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) line[x] = in[columns[static_cast<size_t>(x)]];
+  }
+  p.drawImage(QPoint(static_cast<int>(vl), static_cast<int>(vt)), out);
+}
+
 }  // namespace
 
 void TQtCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRect) {
   if (destRect.IsEmpty() || srcRect.IsEmpty()) return;
   const TPoint so = src.Origin();
-  const QRect from(srcRect.Left + so.X, srcRect.Top + so.Y, srcRect.Width(), srcRect.Height());
+  const QRect from = DeviceRect(int64_t{srcRect.Left} + so.X, int64_t{srcRect.Top} + so.Y,
+                                int64_t{srcRect.Right} + so.X, int64_t{srcRect.Bottom} + so.Y);
   auto* q = dynamic_cast<TQtCanvas*>(&src);
   if (q && destRect.Width() == srcRect.Width() && destRect.Height() == srcRect.Height()) {
     // Unscaled copy into an RGB32/BGR888 image: straight from the source's pixels when they
@@ -155,7 +199,7 @@ void TQtCanvas::CopyRect(const TRect& destRect, TCanvas& src, const TRect& srcRe
   QPainter* p = d_->Begin();
   if (!p) return;
   p->setCompositionMode(QPainter::CompositionMode_Source);
-  p->drawImage(QRectF(d_->Device(destRect)), source, QRectF(part));
+  DrawImageOver(*p, *d_, destRect, source, QRectF(part));
   d_->Done();
 }
 
@@ -195,7 +239,7 @@ void TQtCanvas::StretchDraw(const TRect& r, const TGraphic& g) {
   QPainter* p = d_->Begin();
   if (!p) return;
   p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p->drawImage(QRectF(d_->Device(r)), source);
+  DrawImageOver(*p, *d_, r, source, QRectF(source.rect()));
   d_->Done();
 }
 

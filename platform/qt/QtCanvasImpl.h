@@ -27,6 +27,26 @@ bool Blittable(const QImage& img);
 // the end of the palette), read through a table instead of pixel by pixel.
 QImage IndexedToRgb32(const TBitmap& b, const uint8_t* rows, const QRect& r);
 
+// Device coordinates as Qt gets them. Canvas coordinates may lie anywhere in 32 bits
+// (measures set by code, saturated positions) and the origin adds to them, while QRect and
+// QPainter compute with int: positions are summed in 64 bits and kept within
+// ±KDDeviceLimit, far outside any image, where an edge moved to the limit changes no pixel.
+inline constexpr int64_t KDDeviceLimit = int64_t{1} << 28;
+inline int DeviceCoord(int64_t v) {
+  return static_cast<int>(v < -KDDeviceLimit  ? -KDDeviceLimit
+                          : v > KDDeviceLimit ? KDDeviceLimit
+                                              : v);
+}
+// Qt strokes lines and maps images with float and fixed-point arithmetic, exact only well
+// inside this range: lines and stretched images reaching further are cut to the target first.
+inline constexpr int64_t KDQtExactLimit = int64_t{1} << 20;
+// The device rectangle from edges l, t to r, b (exclusive), each within the limit; empty (as
+// QRect is) when r <= l or b <= t.
+inline QRect DeviceRect(int64_t l, int64_t t, int64_t r, int64_t b) {
+  const int dl = DeviceCoord(l), dt = DeviceCoord(t);
+  return QRect(dl, dt, DeviceCoord(r) - dl, DeviceCoord(b) - dt);
+}
+
 struct TQtCanvas::TImpl {
   TBitmap* bitmap = nullptr;   // target bitmap, or null
   QImage* external = nullptr;  // target image owned by the caller, or null
@@ -57,7 +77,8 @@ struct TQtCanvas::TImpl {
 
   // Buffers of text output and fitting, kept so that their capacity is reused run after run.
   std::vector<qt::TCharSpan> runChars;
-  std::vector<int32_t> runAdvances, runLeft;
+  std::vector<int32_t> runAdvances;
+  std::vector<int64_t> runLeft;
   QList<quint32> runGlyphs;
   QList<QPointF> runPositions;
   // Runs shaped last, the most recent first: formatting measures prefixes of one run in turn,
@@ -75,8 +96,12 @@ struct TQtCanvas::TImpl {
   void Done();
   void SyncShadow();
   QRect Device(const TRect& r) const {
-    return QRect(r.Left + origin.X, r.Top + origin.Y, r.Width(), r.Height());
+    return DeviceRect(int64_t{r.Left} + origin.X, int64_t{r.Top} + origin.Y,
+                      int64_t{r.Right} + origin.X, int64_t{r.Bottom} + origin.Y);
   }
+  // The device point of canvas point (x, y).
+  int DeviceX(int64_t x) const { return DeviceCoord(x + origin.X); }
+  int DeviceY(int64_t y) const { return DeviceCoord(y + origin.Y); }
   // The target's bounds (the caller's image for an external target).
   QRect Bounds() const {
     const QImage& t = external ? *external : image;

@@ -56,28 +56,32 @@ uint8_t DirectionClass(char32_t c) {
 // Where a run of the given width lands: placed by the text alignment from logical (x, y), the
 // clip applied and the background filled as the options ask. Painter is null when there are no
 // pixels; Left and Baseline are device coordinates.
+// The run's position and width are 64-bit: a run placed anywhere in 32 bits, with the origin
+// added, may be wider than 32 bits reach; glyph positions are doubles and rectangles
+// DeviceRect's.
 struct TRunPlace {
   QPainter* Painter = nullptr;
-  int Left = 0, Baseline = 0;
+  int64_t Left = 0, Baseline = 0;
 };
 
 TRunPlace PlaceRun(TQtCanvas::TImpl& d, uint32_t textAlign, const TBrush& brush, qt::TQtFont& font,
-                   int32_t x, int32_t y, int32_t total, const TRect* clip, uint32_t options) {
+                   int32_t x, int32_t y, int64_t total, const TRect* clip, uint32_t options) {
+  int64_t left = x;
   if ((textAlign & TA_CENTER) == TA_CENTER)
-    x -= total / 2;
+    left -= total / 2;
   else if ((textAlign & TA_CENTER) == TA_RIGHT)
-    x -= total;
-  int32_t top = y;
+    left -= total;
+  int64_t top = y;
   if ((textAlign & TA_BASELINE) == TA_BASELINE)
-    top = y - font.Ascent();
+    top -= font.Ascent();
   else if ((textAlign & TA_BASELINE) == 8)  // bottom
-    top = y - font.CellHeight();
+    top -= font.CellHeight();
 
   TRunPlace place;
   place.Painter = d.Begin();
   QPainter* p = place.Painter;
   if (!p) return place;
-  const int dx = x + d.origin.X, dy = top + d.origin.Y;
+  const int64_t dx = left + d.origin.X, dy = top + d.origin.Y;
   place.Left = dx;
   place.Baseline = dy + font.Ascent();
   if (clip && (options & ETO_CLIPPED)) {
@@ -87,18 +91,19 @@ TRunPlace PlaceRun(TQtCanvas::TImpl& d, uint32_t textAlign, const TBrush& brush,
   if (clip && (options & ETO_OPAQUE)) {
     if (brush.Color != clNone) p->fillRect(d.Device(*clip), ToQColor(brush.Color));
   } else if (brush.Style != bsClear && brush.Color != clNone) {
-    p->fillRect(QRect(dx, dy, total, font.CellHeight()), ToQColor(brush.Color));
+    p->fillRect(DeviceRect(dx, dy, dx + total, dy + font.CellHeight()), ToQColor(brush.Color));
   }
   return place;
 }
 
 // The underline and strike-out of a run drawn at device (left, baseline).
-void DrawLines(QPainter& p, const qt::TQtFont& font, int left, int baseline, int32_t total,
+void DrawLines(QPainter& p, const qt::TQtFont& font, int64_t left, int64_t baseline, int64_t total,
                const QColor& color) {
-  if (font.Underline)
-    p.fillRect(QRect(left, baseline + font.UnderlineTop, total, font.UnderlineSize), color);
-  if (font.StrikeOut)
-    p.fillRect(QRect(left, baseline + font.StrikeTop, total, font.StrikeSize), color);
+  const auto band = [&](int32_t top, int32_t size) {
+    return DeviceRect(left, baseline + top, left + total, baseline + top + size);
+  };
+  if (font.Underline) p.fillRect(band(font.UnderlineTop, font.UnderlineSize), color);
+  if (font.StrikeOut) p.fillRect(band(font.StrikeTop, font.StrikeSize), color);
 }
 
 // A one-line layout of the characters through Qt's shaper, and per character its visual
@@ -286,11 +291,12 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   QList<QPointF>& positions = d.runPositions;
   glyphs.clear();
   positions.clear();
-  std::vector<int32_t>& left = d.runLeft;  // of the characters kept
+  std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   left.clear();
   std::vector<char32_t> kept;
-  int32_t advances[128];
-  for (int c = 0; c < 128; ++c) advances[c] = font.Advance(static_cast<char32_t>(c)) + charExtra;
+  int64_t advances[128];
+  for (int c = 0; c < 128; ++c)
+    advances[c] = int64_t{font.Advance(static_cast<char32_t>(c))} + charExtra;
   // The characters before the margin only move the pen: summed in blocks of eight, stepping
   // back to single characters for the block that reaches it.
   int64_t pen = 0;
@@ -306,12 +312,12 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
     const unsigned char c = bytes[i];
     const int64_t advance = advances[c];
     if (pen + advance > from && c >= 0x20 && c != 0x7F) {
-      left.push_back(static_cast<int32_t>(pen));
+      left.push_back(pen);
       kept.push_back(c);
     }
     pen += advance;
   }
-  const auto total = static_cast<int32_t>(std::min<int64_t>(pen, INT32_MAX / 2));
+  const int64_t total = pen;
   const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
   QPainter* p = place.Painter;
   if (!p) return;
@@ -319,7 +325,10 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
     const QColor color = ToQColor(textColor);
     p->setPen(color);
     for (size_t i = 0; i < kept.size(); ++i) {
-      AddGlyph(*p, font, kept[i], QPointF(place.Left + left[i], place.Baseline), glyphs, positions);
+      AddGlyph(
+          *p, font, kept[i],
+          QPointF(static_cast<double>(place.Left + left[i]), static_cast<double>(place.Baseline)),
+          glyphs, positions);
     }
     DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, place.Left, place.Baseline, total, color);
@@ -629,20 +638,20 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
   for (size_t i = 0; i < chars.size(); ++i) {
     const qt::TCharSpan& c = chars[i];
     if (useAdvances && static_cast<size_t>(c.Offset + c.Length) <= advances.size()) {
-      int32_t a = 0;
+      int64_t a = 0;
       for (int32_t k = c.Offset; k < c.Offset + c.Length; ++k)
         a += advances[static_cast<size_t>(k)];
-      adv[i] = a;
+      adv[i] = Sat32(a);
     } else {
-      adv[i] = font.Advance(c.Code) + charExtra_;
+      adv[i] = SatAdd(font.Advance(c.Code), charExtra_);
     }
     rtlChars = rtlChars || IsRtl(c.Code);
   }
   // Left edge of each character: the advances before it in visual order, which is the logical
   // order unless right-to-left reading or characters ask Qt's bidirectional layout.
-  std::vector<int32_t>& left = d_->runLeft;
+  std::vector<int64_t>& left = d_->runLeft;
   left.resize(chars.size());
-  int32_t total = 0;
+  int64_t total = 0;
   if (!(textAlign_ & TA_RTLREADING) && !rtlChars) {
     for (size_t i = 0; i < chars.size(); ++i) {
       left[i] = total;
@@ -660,7 +669,7 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
   const TRunPlace place = PlaceRun(*d_, textAlign_, brush_, font, x, y, total, clip, options);
   QPainter* p = place.Painter;
   if (!p) return;
-  const int dx = place.Left, baseline = place.Baseline;
+  const int64_t dx = place.Left, baseline = place.Baseline;
 
   if (font_.Color() != clNone && !chars.empty()) {
     const QColor color = ToQColor(font_.Color());
@@ -672,14 +681,15 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     // Only the glyphs near the pixels the run may change (a long run mostly lies outside).
     const QRect box = InkBox(*d_, clip, options);
     const int64_t margin = InkMargin(font);
-    const int64_t from = box.isEmpty() ? 0 : box.left() - int64_t{dx} - margin;
-    const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - int64_t{dx} + margin;
+    const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
+    const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
     for (size_t i = 0; i < chars.size(); ++i) {
       const char32_t code = chars[i].Code;
       if (code < 0x20 || code == 0x7F) continue;
-      const int64_t a = left[i], b = int64_t{left[i]} + adv[i];  // advances may be negative
+      const int64_t a = left[i], b = left[i] + adv[i];  // advances may be negative
       if (std::max(a, b) <= from || std::min(a, b) >= to) continue;
-      AddGlyph(*p, font, code, QPointF(dx + left[i], baseline), glyphs, positions);
+      AddGlyph(*p, font, code, QPointF(static_cast<double>(dx + a), static_cast<double>(baseline)),
+               glyphs, positions);
     }
     DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, dx, baseline, total, color);
@@ -695,11 +705,17 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
   const TRunPlace place = PlaceRun(*d_, textAlign_, brush_, font, x, y, total, clip, options);
   QPainter* p = place.Painter;
   if (!p) return;
-  const int dx = place.Left, baseline = place.Baseline;
+  const double dx = static_cast<double>(place.Left);
+  const double baseline = static_cast<double>(place.Baseline);
   if (font_.Color() != clNone && !run.Glyphs.empty()) {
     const QColor color = ToQColor(font_.Color());
     p->setPen(color);
-    // One glyph run per stretch of glyphs of one face.
+    // One glyph run per stretch of glyphs of one face. Glyphs far from the pixels the run may
+    // change are left out: they put no pixel there, and Qt's fixed-point glyph positions
+    // cannot reach as far as a run placed anywhere in 32 bits.
+    const QRect box = InkBox(*d_, clip, options);
+    const double margin = static_cast<double>(InkMargin(font));
+    const double inkLeft = box.left() - margin, inkRight = box.right() + 1 + margin;
     QList<quint32>& glyphs = d_->runGlyphs;
     QList<QPointF>& positions = d_->runPositions;
     size_t from = 0;
@@ -710,17 +726,19 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
       size_t to = from;
       for (; to < run.Glyphs.size() && run.Glyphs[to].Face == face; ++to) {
         const qt::TShapedGlyph& g = run.Glyphs[to];
+        const double x = dx + (g.X + g.Dx) / 64.0;
+        if (box.isEmpty() || x < inkLeft || x > inkRight) continue;
         glyphs.push_back(g.Glyph);
-        positions.push_back(QPointF(dx + (g.X + g.Dx) / 64.0, baseline - g.Dy / 64.0));
+        positions.push_back(QPointF(x, baseline - g.Dy / 64.0));
       }
       QGlyphRun glyphRun;
       glyphRun.setRawFont(qt::RawFontOf(*face));
       glyphRun.setGlyphIndexes(glyphs);
       glyphRun.setPositions(positions);
-      p->drawGlyphRun(QPointF(0, 0), glyphRun);
+      if (!glyphs.isEmpty()) p->drawGlyphRun(QPointF(0, 0), glyphRun);
       from = to;
     }
-    DrawLines(*p, font, dx, baseline, total, color);
+    DrawLines(*p, font, place.Left, place.Baseline, total, color);
   }
   d_->Done();
 }

@@ -40,9 +40,8 @@ std::unique_ptr<TCanvas> TFixedCanvas::CreateMeasuringCanvas() const {
 // Metrics
 
 int32_t TFixedCanvas::PixelHeight(const TFont& f) {
-  int32_t h = f.HasLogFont() ? f.LogFont().lfHeight : f.Height();
-  h = std::abs(h);
-  return h == 0 ? 13 : h;
+  const int64_t h = std::abs(int64_t{f.HasLogFont() ? f.LogFont().lfHeight : f.Height()});
+  return h == 0 ? 13 : Sat32(h);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,17 +196,17 @@ void TFixedCanvas::FillDevice(const TRect& dr, TColor c) {
 }
 
 void TFixedCanvas::PlotDevice(int32_t x, int32_t y, TColor c) {
-  FillDevice(TRect{x, y, x + 1, y + 1}, c);
+  FillDevice(TRect{x, y, SatAdd(x, 1), SatAdd(y, 1)}, c);
 }
 
 TColor TFixedCanvas::Pixel(int32_t x, int32_t y) {
   if (!target_) return clNone;
-  return target_->PixelColor(x + origin_.X, y + origin_.Y);
+  return target_->PixelColor(SatAdd(x, origin_.X), SatAdd(y, origin_.Y));
 }
 
 void TFixedCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
   Log.push_back("SetPixel " + Pt(x, y) + " " + ColorText(c));
-  PlotDevice(x + origin_.X, y + origin_.Y, c);
+  PlotDevice(SatAdd(x, origin_.X), SatAdd(y, origin_.Y), c);
 }
 
 bool TFixedCanvas::PenDraws() const { return pen_.Style != psClear && pen_.Color != clNone; }
@@ -230,7 +229,7 @@ void TFixedCanvas::SetTextAlign(uint32_t align) {
 TSize TFixedCanvas::TextExtent(const std::string& s, int32_t n) {
   int32_t chars = 0;
   ForEachChar(s, n, [&](int32_t, int32_t) { ++chars; });
-  TSize e{chars * Advance(), PixelHeight(font_)};
+  TSize e{SatMul(chars, Advance()), PixelHeight(font_)};
   if (LogMeasurements)
     Log.push_back("TextExtent " + Quoted(s) + " n=" + Num(n) + " -> " + Pt(e.cx, e.cy));
   return e;
@@ -245,7 +244,7 @@ TSize TFixedCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWi
   ForEachChar(s, n, [&](int32_t i, int32_t len) {
     if (extents)
       for (int32_t k = 0; k < len - 1; ++k) (*extents)[static_cast<size_t>(i + k)] = width;
-    width += Advance();
+    width = SatAdd(width, Advance());
     if (extents) (*extents)[static_cast<size_t>(i + len - 1)] = width;
     if (fitting && width <= maxWidth)
       fitBytes = i + len;
@@ -307,30 +306,31 @@ bool TFixedCanvas::GetOutlineTextMetrics(TOutlineTextMetric& otm) {
 }
 
 int32_t TFixedCanvas::TextTop(int32_t y) const {
-  if ((textAlign_ & TA_BASELINE) == TA_BASELINE) return y - Ascent(font_);
-  if (textAlign_ & 8u) return y - PixelHeight(font_);  // bottom
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE) return SatSub(y, Ascent(font_));
+  if (textAlign_ & 8u) return SatSub(y, PixelHeight(font_));  // bottom
   return y;
 }
 
 int32_t TFixedCanvas::TextLeft(int32_t x, int32_t width) const {
-  if ((textAlign_ & TA_CENTER) == TA_CENTER) return x - width / 2;
-  if (textAlign_ & TA_RIGHT) return x - width;
+  if ((textAlign_ & TA_CENTER) == TA_CENTER) return SatSub(x, width / 2);
+  if (textAlign_ & TA_RIGHT) return SatSub(x, width);
   return x;
 }
 
 void TFixedCanvas::PaintGlyphs(int32_t x, int32_t top, const std::string& s,
                                const int32_t* advances) {
   if (!target_ || font_.Color() == clNone) return;
-  int32_t w = std::max(1, CharWidth(font_) - 1);
-  int32_t y0 = top + PixelHeight(font_) / 5, y1 = top + Ascent(font_);
-  int32_t pos = x;
+  // Device positions in 64 bits: text may be placed and advance anywhere in 32 bits.
+  const int64_t w = std::max(1, CharWidth(font_) - 1);
+  const int64_t y0 = int64_t{top} + origin_.Y + PixelHeight(font_) / 5;
+  const int64_t y1 = int64_t{top} + origin_.Y + Ascent(font_);
+  int64_t pos = int64_t{x} + origin_.X;
   int32_t n = static_cast<int32_t>(s.size());
   for (int32_t i = 0; i < n;) {
     int32_t len = Utf8Length(static_cast<unsigned char>(s[static_cast<size_t>(i)]));
     if (i + len > n) break;
     if (s[static_cast<size_t>(i)] != ' ')
-      FillDevice(TRect{pos + origin_.X, y0 + origin_.Y, pos + w + origin_.X, y1 + origin_.Y},
-                 font_.Color());
+      FillDevice(TRect{Sat32(pos), Sat32(y0), Sat32(pos + w), Sat32(y1)}, font_.Color());
     for (int32_t k = 0; k < len; ++k)
       pos += advances ? advances[i + k] : (k == len - 1 ? Advance() : 0);
     i += len;
@@ -345,12 +345,14 @@ void TFixedCanvas::TextOut(int32_t x, int32_t y, const std::string& s) {
   if (brush_.Style != bsClear) line += " brush=" + BrushText();
   Log.push_back(line);
   int32_t width = 0;
-  ForEachChar(s, static_cast<int32_t>(s.size()), [&](int32_t, int32_t) { width += Advance(); });
+  ForEachChar(s, static_cast<int32_t>(s.size()),
+              [&](int32_t, int32_t) { width = SatAdd(width, Advance()); });
   int32_t left = TextLeft(x, width), top = TextTop(y);
   if (BrushFills())
-    FillDevice(TRect{left, top, left + width, top + PixelHeight(font_)} + origin_, brush_.Color);
+    FillDevice(TRect{left, top, SatAdd(left, width), SatAdd(top, PixelHeight(font_))} + origin_,
+               brush_.Color);
   PaintGlyphs(left, top, s, nullptr);
-  penPos_ = {x + width, y};
+  penPos_ = {SatAdd(x, width), y};
 }
 
 void TFixedCanvas::TextOutAdvances(int32_t x, int32_t y, uint32_t options, const TRect* clip,
@@ -369,7 +371,7 @@ void TFixedCanvas::TextOutAdvances(int32_t x, int32_t y, uint32_t options, const
   std::vector<int32_t> adv(s.size(), 0);
   for (size_t i = 0; i < adv.size() && i < advances.size(); ++i) adv[i] = advances[i];
   int32_t width = 0;
-  for (int32_t a : adv) width += a;
+  for (int32_t a : adv) width = SatAdd(width, a);
   int32_t left = TextLeft(x, width), top = TextTop(y);
   if ((options & ETO_OPAQUE) && clip && brush_.Color != clNone)
     FillDevice(*clip + origin_, brush_.Color);

@@ -75,10 +75,12 @@ class TFixedCanvas : public TCanvas {
   // --- the fixed metrics of a font (see the header comment)
   static int32_t PixelHeight(const TFont& f);
   static int32_t CharWidth(const TFont& f) { return std::max(1, PixelHeight(f) / 2); }
-  static int32_t Ascent(const TFont& f) { return PixelHeight(f) * 4 / 5; }
+  static int32_t Ascent(const TFont& f) {
+    return static_cast<int32_t>(int64_t{PixelHeight(f)} * 4 / 5);
+  }
   static int32_t Descent(const TFont& f) { return PixelHeight(f) - Ascent(f); }
   // Advance of one character in the current font, character extra included.
-  int32_t Advance() const { return CharWidth(font_) + charExtra_; }
+  int32_t Advance() const { return SatAdd(CharWidth(font_), charExtra_); }
 
   // --- recording
   std::vector<std::string> Log;
