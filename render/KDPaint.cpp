@@ -172,10 +172,32 @@ void PaintItemScaled(TKDPaintContext& pc, TCustomKDItemInfo& item, TKDDrawLineIn
   const int32_t w0 = std::max(1, static_cast<int32_t>(std::lround(w / pc.Scale)));
   const int32_t h0 = std::max(1, static_cast<int32_t>(std::lround(h / pc.Scale)));
   const TRect box = Bounds(pc.CX(di.Left), pc.CY(di.Top), w, h);
-  TBitmap buffer(w0, h0, pf24bit);
-  buffer.Canvas().CopyRect(Rect(0, 0, w0, h0), pc.Canvas, box);
-  item.PaintAt(0, 0, buffer.Canvas(), states, &pc.Style, &di);
-  pc.Canvas.CopyRect(box, buffer.Canvas(), Rect(0, 0, w0, h0));
+  // An item much larger than the clip (sizes set by code reach 2^24 pixels) is buffered only
+  // for the part of it that shows: the whole-item rows [x0, x1) x [y0, y1) of its own pixels
+  // that cover the clip, and the canvas pixels they stretch over.
+  const TRect clip = pc.Canvas.ClipBox();
+  TRect part = box;
+  int64_t x0 = 0, y0 = 0, x1 = w0, y1 = h0;
+  if (!clip.IsEmpty() && (int64_t{w} > 2 * int64_t{clip.Width()} + 64 ||
+                          int64_t{h} > 2 * int64_t{clip.Height()} + 64)) {
+    TRect shown;
+    if (!IntersectRect(shown, box, clip)) return;
+    const auto down = [](int64_t a, int64_t b) { return a / b; };  // a >= 0
+    const auto up = [](int64_t a, int64_t b) { return (a + b - 1) / b; };
+    x0 = down((int64_t{shown.Left} - box.Left) * w0, w);
+    x1 = std::min<int64_t>(w0, up((int64_t{shown.Right} - box.Left) * w0, w));
+    y0 = down((int64_t{shown.Top} - box.Top) * h0, h);
+    y1 = std::min<int64_t>(h0, up((int64_t{shown.Bottom} - box.Top) * h0, h));
+    part = Rect(Sat32(box.Left + x0 * w / w0), Sat32(box.Top + y0 * h / h0),
+                Sat32(box.Left + up(x1 * w, w0)), Sat32(box.Top + up(y1 * h, h0)));
+  }
+  const auto bw = static_cast<int32_t>(x1 - x0), bh = static_cast<int32_t>(y1 - y0);
+  if (bw <= 0 || bh <= 0) return;
+  TBitmap buffer(bw, bh, pf24bit);
+  buffer.Canvas().CopyRect(Rect(0, 0, bw, bh), pc.Canvas, part);
+  item.PaintAt(static_cast<int32_t>(-x0), static_cast<int32_t>(-y0), buffer.Canvas(), states,
+               &pc.Style, &di);
+  pc.Canvas.CopyRect(part, buffer.Canvas(), Rect(0, 0, bw, bh));
 }
 
 void PaintNonTextDrawItem(TKDPaintContext& pc, int32_t d) {

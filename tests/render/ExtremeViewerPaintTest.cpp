@@ -189,6 +189,12 @@ const TExtremePaintCase kCases[] = {
        p.DisplayHeight = INT32_MAX;
      }},
     {"HugePictureSpacing", [](auto&, auto&, auto& p) { p.Spacing = INT32_MAX; }},
+    {"HugePictureZoomed",
+     [](auto& v, auto&, auto& p) {
+       v.SetZoom(300);
+       p.DisplayWidth = INT32_MAX;
+       p.DisplayHeight = INT32_MAX;
+     }},
     {"HugeFontSize",
      [](auto&, auto& s, auto&) {
        for (int32_t k = 0; k < s.TextStyles->Count(); ++k) s.TextStyles->Items(k)->Size = INT32_MAX;
