@@ -250,14 +250,15 @@ void DrawStyledHLine(TCanvas& Canvas, TColor Color, TKDLineKind Kind, int32_t Th
   if (t <= 0) return;  // no band, and steps of 0 would never end
   // Patterns are stepped only over the canvas's clip (a run may be far wider than the view),
   // starting at a whole number of periods from Left so that the marks land where they do when
-  // stepped from Left.
+  // stepped from Left. An empty clip shows nothing: stepping a line of 2^31 pixels for it
+  // would only spend the time.
   const TRect box = Canvas.ClipBox();
-  const bool clipped = box.Right > box.Left;
+  if (box.IsEmpty()) return;
   const auto firstStep = [&](int64_t period) -> int64_t {
-    if (!clipped || int64_t{box.Left} - period <= Left) return Left;
+    if (int64_t{box.Left} - period <= Left) return Left;
     return Left + (int64_t{box.Left} - period - Left) / period * period;
   };
-  const int64_t end = clipped ? std::min(Right, box.Right) : Right;
+  const int64_t end = std::min(Right, box.Right);
   if (Kind == kdlkDots) {
     for (int64_t x = firstStep(2 * int64_t{t}); x + t < Right && x < end; x += 2 * int64_t{t}) {
       if (t > 2) {

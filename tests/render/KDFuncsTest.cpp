@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/qt/QtCanvas.h"
 #include "style/KDStyle.h"
 #include "tests/support/FixedCanvas.h"
@@ -234,6 +236,23 @@ TEST_F(StyledLineTest, ThicknessBandAndResolution) {
   EXPECT_EQ(Scan(5, 12), "###...###...");
   // Thickness 0 draws nothing (and ends).
   EXPECT_EQ(Row(kdlkDots, 0, 10, 0, 5), "............");
+}
+
+// A patterned line across all of 32 bits costs what the clip shows: the marks inside a clip of
+// 40 pixels, none for an empty clip (stepping such a line takes minutes).
+TEST(StyledLineSteps, BoundedByTheClip) {
+  for (TKDLineKind kind : {kdlkDots, kdlkShortDashes, kdlkDashDotDot}) {
+    SCOPED_TRACE(kind);
+    TFixedCanvas c(TSize{40, 12});
+    DrawStyledHLine(c, clBlack, kind, 1, INT32_MIN, INT32_MAX, 5, 0);
+    const size_t marks = c.LogOf("FillRect").size();
+    EXPECT_GT(marks, 5u);
+    EXPECT_LT(marks, 40u);
+    c.ClearLog();
+    c.IntersectClipRect(Rect(0, 0, 0, 0));
+    DrawStyledHLine(c, clBlack, kind, 1, INT32_MIN, INT32_MAX, 5, 0);
+    EXPECT_TRUE(c.LogOf("FillRect").empty());
+  }
 }
 
 }  // namespace
