@@ -383,7 +383,7 @@ const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
     if (chars.empty()) break;  // a character cut off by the end of the run
     if (qt::NeedsShaping(font, chars)) r.Plain = false;
     for (const qt::TCharSpan& c : chars) {
-      const int32_t advance = font.Advance(c.Code) + extra;
+      const int64_t advance = int64_t{font.Advance(c.Code)} + extra;
       if (IsRtl(c.Code) || advance < 0) r.Plain = false;
       if (count++ % kMarkChars == 0) {
         r.MarkByte.push_back(c.Offset);
@@ -408,7 +408,7 @@ void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t text
   const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
   const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
 
-  std::vector<int32_t>& left = d.runLeft;  // of the characters kept
+  std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   left.clear();
   std::vector<char32_t> kept;
   const std::string& s = index.Text;
@@ -429,16 +429,16 @@ void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t text
     if (chars.empty()) break;
     for (const qt::TCharSpan& c : chars) {
       if (pen >= to) break;
-      const int64_t advance = font.Advance(c.Code) + index.CharExtra;
+      const int64_t advance = int64_t{font.Advance(c.Code)} + index.CharExtra;
       if (pen + advance > from && c.Code >= 0x20 && c.Code != 0x7F) {
-        left.push_back(static_cast<int32_t>(pen));
+        left.push_back(pen);
         kept.push_back(c.Code);
       }
       pen += advance;
     }
     at = WholeBytes(chars);
   }
-  const auto total = static_cast<int32_t>(std::min<int64_t>(pen, INT32_MAX / 2));
+  const int64_t total = pen;
   const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
   QPainter* p = place.Painter;
   if (!p) return;
@@ -450,7 +450,10 @@ void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t text
     glyphs.clear();
     positions.clear();
     for (size_t i = 0; i < kept.size(); ++i)
-      AddGlyph(*p, font, kept[i], QPointF(place.Left + left[i], place.Baseline), glyphs, positions);
+      AddGlyph(
+          *p, font, kept[i],
+          QPointF(static_cast<double>(place.Left + left[i]), static_cast<double>(place.Baseline)),
+          glyphs, positions);
     DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, place.Left, place.Baseline, total, color);
   }
