@@ -55,6 +55,11 @@ class TKDItemList {
   void DeleteRange(int32_t i, int32_t Count);
   void Clear() { items_.clear(); }
   int32_t IndexOf(const TCustomKDItemInfo* Item) const;
+  // Room for Capacity entries, so that a reader that knows about how many items come appends
+  // them without moving the list; ShrinkToFit gives back what was not used.
+  void Reserve(size_t Capacity) { items_.reserve(Capacity); }
+  size_t Capacity() const { return items_.capacity(); }
+  void ShrinkToFit() { items_.shrink_to_fit(); }
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }

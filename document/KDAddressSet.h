@@ -42,8 +42,13 @@ class TKDAddressSet {
  private:
   static constexpr uintptr_t kFree = 0, kVacated = 1;
 
+  // The addresses of one 4 KB page start in one run of slots, in address order, and pages are
+  // spread by a multiplicative hash: texts made one after another sit side by side in the
+  // table, so adding and freeing them touches few cache lines instead of one each.
   size_t Home(uintptr_t Address) const {
-    return static_cast<size_t>((static_cast<uint64_t>(Address) * 0x9E3779B97F4A7C15ull) >> shift_);
+    const uint64_t page = static_cast<uint64_t>(Address) >> 12;
+    const auto base = static_cast<size_t>((page * 0x9E3779B97F4A7C15ull) >> shift_);
+    return (base + static_cast<size_t>((Address >> 4) & 255)) & mask_;
   }
   size_t Find(uintptr_t Address) const {
     if (slots_.empty() || Address <= kVacated) return SIZE_MAX;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -267,6 +268,12 @@ class TImporter {
 
   void Run() {
     data_.DoProgress(kdloLoading, kdpsStarting, 0);
+    // Markdown of the usual mix gives an item for every 15 bytes or so: the list is made
+    // room for that many at once instead of growing by doubling. A document of fewer, longer
+    // items gives back what it did not use.
+    TKDItemList& list = data_.ItemList;
+    const size_t before = static_cast<size_t>(list.Count());
+    list.Reserve(before + text_.size() / 14);
     MD_PARSER parser{};
     parser.flags = MD_DIALECT_COMMONMARK;
     parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
@@ -286,6 +293,7 @@ class TImporter {
     };
     md_parse(text_.data(), static_cast<MD_SIZE>(text_.size()), &parser, this);
     Flush();
+    if (list.Capacity() > 2 * static_cast<size_t>(list.Count()) + 64) list.ShrinkToFit();
     data_.DoProgress(kdloLoading, kdpsEnding, 100);
   }
 
@@ -308,6 +316,9 @@ class TImporter {
     return KDMDTextStyle(kind, flags);
   }
   const std::string* Link() const { return links_.empty() ? nullptr : &links_.back(); }
+  bool SameAddress(const std::string* a, const std::string* b) const {
+    return a == b || (a && b && *a == *b);
+  }
 
   // Starts a new paragraph of style Para: the next item added begins it.
   void StartParagraph(int32_t Para) {
@@ -344,7 +355,7 @@ class TImporter {
   void Flush() {
     if (pending_.empty()) return;
     // A copy of its own size: pending_ keeps its buffer for the next text.
-    AddText(std::string(pending_), pendingStyle_, pendingLink_ ? &*pendingLink_ : nullptr);
+    AddText(std::string(pending_), pendingStyle_, pendingLink_);
     pending_.clear();
   }
 
@@ -354,12 +365,10 @@ class TImporter {
     if (marker_) EmitMarker();
     const int32_t style = Style();
     const std::string* link = Link();
-    const bool sameLink =
-        (!link && !pendingLink_) || (link && pendingLink_ && *link == *pendingLink_);
-    if (!pending_.empty() && (style != pendingStyle_ || !sameLink)) Flush();
+    if (!pending_.empty() && (style != pendingStyle_ || !SameAddress(link, pendingLink_))) Flush();
     if (pending_.empty()) {
       pendingStyle_ = style;
-      pendingLink_ = link ? std::optional<std::string>(*link) : std::nullopt;
+      pendingLink_ = link;
     }
     // A tab outside code is a space; code keeps its columns (tab stops every 4), counted only
     // there.
@@ -399,14 +408,21 @@ class TImporter {
     AddText(std::move(marker), KDMDTextStyle(kdmdBody, 0), nullptr);
   }
 
+  // Reports the position of At when it has passed the next step of 5 %; text pieces come every
+  // few bytes, so the step's offset is worked out once per step, not for every piece.
   void Progress(const MD_CHAR* At) {
-    if (At < text_.data() || At > text_.data() + text_.size() || text_.empty()) return;
-    const int percent =
-        static_cast<int>((At - text_.data()) * 100 / static_cast<int64_t>(text_.size()));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(At),
+                    from = reinterpret_cast<uintptr_t>(text_.data());
+    if (text_.empty() || at < from || at - from < nextReport_ || at - from > text_.size()) return;
+    const int percent = static_cast<int>(static_cast<int64_t>(at - from) * 100 /
+                                         static_cast<int64_t>(text_.size()));
     if (percent >= lastPercent_ + 5 && percent < 100) {
       lastPercent_ = percent;
       data_.DoProgress(kdloLoading, kdpsRunning, static_cast<uint8_t>(percent));
     }
+    // The first offset whose percentage is lastPercent_ + 5 or more.
+    const uint64_t step = static_cast<uint64_t>(lastPercent_ + 5) * text_.size();
+    nextReport_ = static_cast<size_t>((step + 99) / 100);
   }
 
   int EnterBlock(MD_BLOCKTYPE Type, void* Detail) {
@@ -568,6 +584,11 @@ class TImporter {
         --code_;
         break;
       case MD_SPAN_A:
+        // Collected text keeps the address of the link that ends; it is moved, not copied.
+        if (!pending_.empty() && pendingLink_ == &links_.back()) {
+          endedLink_ = std::move(links_.back());
+          pendingLink_ = &endedLink_;
+        }
         links_.pop_back();
         break;
       case MD_SPAN_IMG:
@@ -702,13 +723,15 @@ class TImporter {
 
   // Span state.
   int32_t strong_ = 0, emphasis_ = 0, code_ = 0, html_ = 0, image_ = 0;
-  std::vector<std::string> links_;
+  std::deque<std::string> links_;  // a deque: pendingLink_ may point into it while it grows
   std::string imageSource_, alt_;
 
   // Collected text.
   std::string pending_;
   int32_t pendingStyle_ = 0;
-  std::optional<std::string> pendingLink_;
+  // The address of the collected text: an entry of links_, or endedLink_ once its link ended.
+  const std::string* pendingLink_ = nullptr;
+  std::string endedLink_;
 
   // Headings and their anchors.
   bool collectingHeading_ = false;
@@ -718,6 +741,7 @@ class TImporter {
   std::unordered_map<std::string, std::unique_ptr<TGraphic>> pictures_;  // by resolved path
 
   int lastPercent_ = 0;
+  size_t nextReport_ = 0;  // the offset Progress looks at next
 };
 
 }  // namespace

@@ -17,7 +17,15 @@ namespace kd {
 void TKDFormatter::SelectTextStyle(int32_t i, int32_t StyleNo) {
   if (StyleNo == State.CurStyleNo && curEntry_ != nullptr) return;
   State.FontCache->LastStyleNo = State.CurStyleNo;
-  State.FontCache->CurrentBiDiMode = Data_.BiDiModeOfPara(Item(i)->ParaNo);
+  // Styles change every few words in some documents: the reading order is asked for once per
+  // paragraph style, not on every change.
+  const int32_t paraNo = Item(i)->ParaNo;
+  if (paraNo != bidiParaNo_ || !bidiKnown_) {
+    bidiMode_ = Data_.BiDiModeOfPara(paraNo);
+    bidiParaNo_ = paraNo;
+    bidiKnown_ = true;
+  }
+  State.FontCache->CurrentBiDiMode = bidiMode_;
   TKDFontInfoCacheItem* e = State.FontCache->GetEntry(StyleNo);
   curEntry_ = e;
   State.CurStyleNo = StyleNo;
@@ -25,7 +33,7 @@ void TKDFormatter::SelectTextStyle(int32_t i, int32_t StyleNo) {
   State.TextAscent = e->Metrics.tmAscent;
   State.TextDescent = e->Metrics.tmDescent;
   State.VShift = e->VerticalOffset;
-  const TFontInfo& fi = *Style_.TextStyles->Items(StyleNo);
+  const TFontInfo& fi = *e->TextStyle;  // the style's own (or the fallback for another number)
   if (fi.CharSpacing != 0 && R_.ScreenPpiX != R_.DevicePpiX &&
       Data_.BiDiModeOfItem(i) == kdbdUnspecified)
     State.Canvas->SetTextCharacterExtra(SX(fi.CharSpacing));
@@ -129,7 +137,18 @@ int32_t TKDFormatter::ShapedExtent(int32_t From, int32_t Count) const {
 }
 
 TKDFormatter::TAdvances& TKDFormatter::AdvancesOfCurrentStyle() {
-  std::unique_ptr<TAdvances>& slot = advances_[curEntry_];
+  // By style number where the entry is that style's own (the usual case, no hashing), else by
+  // entry.
+  const int32_t no = State.CurStyleNo;
+  TAdvancesSlot* bySlot = nullptr;
+  if (no >= 0 && no < Style_.TextStyles->Count()) {
+    if (advancesByStyle_.size() <= static_cast<size_t>(no))
+      advancesByStyle_.resize(static_cast<size_t>(no) + 1);
+    bySlot = &advancesByStyle_[static_cast<size_t>(no)];
+    if (bySlot->Entry != nullptr && bySlot->Entry != curEntry_) bySlot = nullptr;
+  }
+  std::unique_ptr<TAdvances>& slot = bySlot ? bySlot->Advances : advances_[curEntry_];
+  if (bySlot) bySlot->Entry = curEntry_;
   // The same style may be measured with another character spacing later in the pass (it is
   // set for items without a reading order only): the advances are taken again then.
   const int32_t extra = State.Canvas->TextCharacterExtra();

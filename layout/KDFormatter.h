@@ -256,7 +256,16 @@ class TKDFormatter {
   std::string fitText_;       // the part FitAtBreaks measures prefixes of by themselves
   bool runMeasured_ = false;  // runExtents_ serve the fits of this run
   int32_t runHeight_ = 0;     // extent height of the run's font
+  struct TAdvancesSlot {
+    const TKDFontInfoCacheItem* Entry = nullptr;
+    std::unique_ptr<TAdvances> Advances;
+  };
+  std::vector<TAdvancesSlot> advancesByStyle_;  // by style number, for the style's own entry
   std::unordered_map<const TKDFontInfoCacheItem*, std::unique_ptr<TAdvances>> advances_;
+  // The reading order of the paragraph style of the last style change (SelectTextStyle).
+  int32_t bidiParaNo_ = 0;
+  bool bidiKnown_ = false;
+  TKDBiDiMode bidiMode_{};
 };
 
 // Character classes for reordering right-to-left lines.

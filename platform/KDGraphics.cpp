@@ -23,22 +23,24 @@ bool TLogFont::operator==(const TLogFont& o) const {
 TFont::TFont() = default;
 
 void TFont::Assign(const TPersistent& source) {
-  const auto* f = dynamic_cast<const TFont*>(&source);
-  if (!f) {
+  if (const auto* f = dynamic_cast<const TFont*>(&source))
+    Assign(*f);
+  else
     TPersistent::Assign(source);
-    return;
-  }
-  if (f == this) return;
-  bool sameFace = SameFace(*f);
-  name_ = f->name_;
-  height_ = f->height_;
-  style_ = f->style_;
-  charset_ = f->charset_;
-  color_ = f->color_;
-  pitch_ = f->pitch_;
-  ppi_ = f->ppi_;
-  hasLogFont_ = f->hasLogFont_;
-  logFont_ = f->logFont_;
+}
+
+void TFont::Assign(const TFont& f) {
+  if (&f == this) return;
+  const bool sameFace = SameFace(f);
+  name_ = f.name_;
+  height_ = f.height_;
+  style_ = f.style_;
+  charset_ = f.charset_;
+  color_ = f.color_;
+  pitch_ = f.pitch_;
+  ppi_ = f.ppi_;
+  hasLogFont_ = f.hasLogFont_;
+  logFont_ = f.logFont_;
   if (!sameFace) ++revision_;
 }
 

@@ -45,6 +45,9 @@ class TFont : public TPersistent {
   TFont();
   const char* ClassName() const override { return "TFont"; }
   void Assign(const TPersistent& source) override;
+  // The same for a font known to be one, without the type check (fonts are assigned on every
+  // change of text style while formatting).
+  void Assign(const TFont& source);
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& n);
