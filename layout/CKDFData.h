@@ -160,8 +160,8 @@ class TCustomKDFormattedData : public TCustomKDData {
   void FormatKeepingView(TCanvas* Canvas) { DoFormat(true, true, false, Canvas); }
   // The largest width any paragraph needs without breaking a word.
   int32_t CalcMinDocumentWidth(TCanvas& Canvas, const TKDResolution& R);
-  // Moves every hypertext area onto its drawing item (offset by the data's origin), and indexes
-  // the areas again.
+  // Moves every hypertext area onto its drawing item (offset by the data's origin); the index
+  // of the areas is built again when next asked for.
   void UpdateJumpPositions();
   // The index of JumpList for the pointer handlers; built again when the list's length changed
   // (whoever moves areas otherwise calls UpdateJumpPositions).

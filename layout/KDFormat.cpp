@@ -281,7 +281,8 @@ void TCustomKDFormattedData::UpdateJumpPositions() {
     area->Left = SatAdd(d.Left, origin.X);
     area->Top = SatSub(SatAdd(d.Top, origin.Y), valign);
   }
-  jumpIndex_.Build(JumpList);
+  // Indexed again when the pointer handlers first ask (JumpAreaIndex), not by every format.
+  jumpIndex_.Clear();
 }
 
 void TCustomKDFormattedData::MoveEmbeddedObjects() {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/KDItem.h"
 #include "format/KDMarkdown.h"
@@ -87,6 +89,10 @@ const Case kCases[] = {
      "P0 s0'see ' s4'the '->https://example.org/a?b=1&c s6'site'->https://example.org/a?b=1&c "
      "s0' now'"},
     {"autolink", "<mailto:x@example.org>", "P0 s4'mailto:x@example.org'->mailto:x@example.org"},
+    {"adjacent links join only with one address", "[a](x)[b](x)[c](y) d",
+     "P0 s4'ab'->x s4'c'->y s0' d'"},
+    {"a link's text keeps its address past the link's end", "*[a](x)*[b](x)",
+     "P0 s6'a'->x s4'b'->x"},
     {"thematic break", "a\n\n***\n\nb", "P0 s0'a' P0 hr P0 s0'b'"},
     {"raw HTML block is shown", "<div>\nx\n</div>", "P9 s56'<div>' L s56'x' L s56'</div>'"},
     {"inline HTML is shown", "a <b>c</b>", "P0 s0'a ' s56'<b>' s0'c' s56'</b>'"},
@@ -183,6 +189,29 @@ TEST(KDMarkdown, AppendingToADocumentWithNumberTagsLeavesLinksWithoutTags) {
   EXPECT_EQ(d.ItemAt(0)->Tag, 42);
   EXPECT_EQ(d.ItemAt(1)->Tag, 0);
   EXPECT_EQ(d.ItemAt(1)->StyleNo, KDMDTextStyle(kdmdBody, kdmdLink));
+}
+
+// Progress of a long text: the start at 0, steps of at least 5 % in between (never 100), the end
+// at 100.
+TEST(KDMarkdown, ReportsProgressInSteps) {
+  struct TProgressDoc : TDoc {
+    void DoProgress(TKDLongOperation Operation, TKDProgressStage Stage, uint8_t Percent) override {
+      EXPECT_EQ(Operation, kdloLoading);
+      Reports.emplace_back(Stage, Percent);
+    }
+    std::vector<std::pair<TKDProgressStage, int>> Reports;
+  } d;
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "Paragraph *" + std::to_string(i) + "* of the text.\n\n";
+  ImportMarkdown(d, text);
+  ASSERT_GE(d.Reports.size(), 10u);
+  EXPECT_EQ(d.Reports.front(), std::make_pair(kdpsStarting, 0));
+  EXPECT_EQ(d.Reports.back(), std::make_pair(kdpsEnding, 100));
+  for (size_t k = 1; k + 1 < d.Reports.size(); ++k) {
+    EXPECT_EQ(d.Reports[k].first, kdpsRunning) << k;
+    EXPECT_GE(d.Reports[k].second, d.Reports[k - 1].second + 5) << k;
+    EXPECT_LT(d.Reports[k].second, 100) << k;
+  }
 }
 
 TEST(KDMarkdown, DefaultSheetHasEveryNumberedStyle) {
