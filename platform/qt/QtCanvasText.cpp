@@ -336,25 +336,43 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   d.Done();
 }
 
-// A long run beyond ASCII, indexed for painting: whether it is plain (no character needs
-// shaping or the bidirectional layout, and no advance is negative) and, every kMarkChars
-// characters, where the character starts and the pen before it. Each paint has a canvas of its
-// own, so the indexes are kept per thread across canvases; a run is known again by its text,
-// font and spacing, compared whole (much cheaper than decoding and measuring it again).
+// The shaping of a long run kept for painting: its glyphs, and the pen position of every
+// kGlyphMark-th glyph in 64 bits (a glyph's X, in 1/64 pixel, wraps in 32 bits past 2^25
+// pixels; glyphs that follow one another are close, so the difference from the mark before is
+// exact).
+struct TPaintShaping {
+  std::vector<qt::TShapedGlyph> Glyphs;
+  std::vector<int64_t> MarkX;
+  int32_t Width = 0;
+  bool Rtl = false;
+  bool Ordered = true;  // pen positions never go back, so glyphs can be found by position
+};
+
+constexpr size_t kGlyphMark = 256;
+
+// A long run beyond ASCII, indexed for painting: whether it needs shaping, whether it is plain
+// (no character needs shaping or the bidirectional layout, and no advance is negative) and,
+// for a plain run, every kMarkChars characters, where the character starts and the pen before
+// it; for a shaped one its shaping once drawn. Each paint has a canvas of its own, so the
+// indexes are kept per thread across canvases; a run is known again by its text, font and
+// spacing, compared whole (much cheaper than decoding and measuring it again).
 struct TRunIndex {
   std::string Text;
   const qt::TQtFont* Font = nullptr;
   int32_t CharExtra = 0;
+  int32_t Whole = 0;  // bytes of the whole characters (a cut one at the end is left out)
+  bool NeedsShaping = false;
   bool Plain = true;
   std::vector<int32_t> MarkByte;
   std::vector<int64_t> MarkPen;
+  std::unique_ptr<TPaintShaping> Shaping;
 };
 
 constexpr size_t kIndexedRunBytes = 16384, kRunIndexesKept = 2;
 constexpr int32_t kMarkChars = 256, kDecodeBytes = 65536;
 
-const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
-                         std::vector<qt::TCharSpan>& chars) {
+TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
+                   std::vector<qt::TCharSpan>& chars) {
   thread_local std::vector<std::unique_ptr<TRunIndex>> kept;
   for (size_t k = 0; k < kept.size(); ++k) {
     const TRunIndex& r = *kept[k];
@@ -367,9 +385,11 @@ const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
   if (kept.size() < kRunIndexesKept) kept.push_back(std::make_unique<TRunIndex>());
   std::rotate(kept.begin(), kept.end() - 1, kept.end());
   TRunIndex& r = *kept.front();
+  r.Shaping.reset();
   r.Text = s;
   r.Font = &font;
   r.CharExtra = extra;
+  r.NeedsShaping = false;
   r.Plain = true;
   r.MarkByte.clear();
   r.MarkPen.clear();
@@ -377,11 +397,18 @@ const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
   // the characters are those of decoding the whole run.
   const auto size = static_cast<int32_t>(s.size());
   int64_t pen = 0, count = 0;
-  for (int32_t at = 0; at < size && r.Plain;) {
+  int32_t at = 0;
+  while (at < size) {
     const int32_t end = size - at > kDecodeBytes ? at + kDecodeBytes : size;
     qt::DecodeUtf8Range(s.data(), at, end, chars);
     if (chars.empty()) break;  // a character cut off by the end of the run
-    if (qt::NeedsShaping(font, chars)) r.Plain = false;
+    at = WholeBytes(chars);
+    if (r.NeedsShaping) continue;  // only the end of the whole characters is left to find
+    if (qt::NeedsShaping(font, chars)) {
+      r.NeedsShaping = true;
+      r.Plain = false;
+      continue;
+    }
     for (const qt::TCharSpan& c : chars) {
       const int64_t advance = int64_t{font.Advance(c.Code)} + extra;
       if (IsRtl(c.Code) || advance < 0) r.Plain = false;
@@ -391,9 +418,103 @@ const TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
       }
       pen += advance;
     }
-    at = WholeBytes(chars);
+  }
+  r.Whole = at;
+  if (!r.Plain) {
+    r.MarkByte.clear();
+    r.MarkPen.clear();
   }
   return r;
+}
+
+// The shaping of a long run for painting, made on first need: only its glyphs are kept.
+const TPaintShaping& PaintShapingOf(TRunIndex& index, qt::TQtFont& font, bool rtl) {
+  if (index.Shaping && index.Shaping->Rtl == rtl) return *index.Shaping;
+  index.Shaping = std::make_unique<TPaintShaping>();
+  TPaintShaping& out = *index.Shaping;
+  {
+    qt::TShapedRun run;
+    qt::ShapeRun(font, std::string_view(index.Text).substr(0, static_cast<size_t>(index.Whole)),
+                 rtl, index.CharExtra, run);
+    out.Glyphs = std::move(run.Glyphs);
+    out.Width = run.Width();
+  }
+  out.Rtl = rtl;
+  int64_t x = 0;
+  for (size_t g = 0; g < out.Glyphs.size(); ++g) {
+    if (g > 0) {
+      const auto step = static_cast<int32_t>(static_cast<uint32_t>(out.Glyphs[g].X) -
+                                             static_cast<uint32_t>(out.Glyphs[g - 1].X));
+      if (step < 0) out.Ordered = false;
+      x += step;
+    }
+    if (g % kGlyphMark == 0) out.MarkX.push_back(x);
+  }
+  return out;
+}
+
+// A long shaped run drawn from its kept shaping: only the glyphs within a margin of the clip
+// when their pen positions are ordered (glyphs further out put no pixel inside it), all of
+// them otherwise.
+void DrawLongShapedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                       const TBrush& brush, TColor textColor, const TPaintShaping& run, int32_t x,
+                       int32_t y, const TRect* clip, uint32_t options) {
+  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, run.Width, clip, options);
+  QPainter* p = place.Painter;
+  if (!p) return;
+  if (textColor != clNone && !run.Glyphs.empty()) {
+    const QColor color = ToQColor(textColor);
+    p->setPen(color);
+    const QRect box = InkBox(d, clip, options);
+    const int64_t margin = 2 * InkMargin(font);
+    const int64_t from = (int64_t{box.left()} - place.Left - margin) * 64;
+    const int64_t to = (int64_t{box.right()} + 1 - place.Left + margin) * 64;
+    size_t g = 0;
+    int64_t gx = 0;
+    if (run.Ordered && !box.isEmpty()) {
+      const auto past = std::upper_bound(run.MarkX.begin(), run.MarkX.end(), from);
+      const size_t mark =
+          past == run.MarkX.begin() ? 0 : static_cast<size_t>(past - run.MarkX.begin()) - 1;
+      g = mark * kGlyphMark;
+      gx = run.MarkX[mark];
+    }
+    const size_t count = run.Glyphs.size();
+    const auto next = [&run, &g, &gx] {
+      ++g;
+      if (g < run.Glyphs.size())
+        gx += static_cast<int32_t>(static_cast<uint32_t>(run.Glyphs[g].X) -
+                                   static_cast<uint32_t>(run.Glyphs[g - 1].X));
+    };
+    const bool all = !run.Ordered;
+    if (!all) {
+      if (box.isEmpty()) g = count;
+      while (g < count && gx < from) next();
+    } else {
+      gx = run.Glyphs[0].X;
+    }
+    // One glyph run per stretch of glyphs of one face.
+    QList<quint32>& glyphs = d.runGlyphs;
+    QList<QPointF>& positions = d.runPositions;
+    while (g < count && (all || gx < to)) {
+      const qt::TShapingFace* face = run.Glyphs[g].Face;
+      glyphs.clear();
+      positions.clear();
+      for (; g < count && (all || gx < to) && run.Glyphs[g].Face == face; next()) {
+        const qt::TShapedGlyph& glyph = run.Glyphs[g];
+        glyphs.push_back(glyph.Glyph);
+        positions.push_back(QPointF(
+            place.Left + static_cast<double>(all ? int64_t{glyph.X} : gx) / 64.0 + glyph.Dx / 64.0,
+            place.Baseline - glyph.Dy / 64.0));
+      }
+      QGlyphRun glyphRun;
+      glyphRun.setRawFont(qt::RawFontOf(*face));
+      glyphRun.setGlyphIndexes(glyphs);
+      glyphRun.setPositions(positions);
+      p->drawGlyphRun(QPointF(0, 0), glyphRun);
+    }
+    DrawLines(*p, font, place.Left, place.Baseline, run.Width, color);
+  }
+  d.Done();
 }
 
 // A plain indexed run placed from its left edge as DrawAsciiRunClipped places ASCII: decoding
@@ -618,13 +739,19 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     return;
   }
   std::vector<qt::TCharSpan>& chars = d_->runChars;
-  // A long run beyond ASCII placed as the ASCII one is, from its index.
-  if (!ascii && !useAdvances && charExtra_ >= 0 && (textAlign_ & TA_CENTER) == 0 &&
-      !(textAlign_ & TA_RTLREADING) && s.size() >= kIndexedRunBytes) {
-    const TRunIndex& index = IndexOf(font, charExtra_, s, chars);
-    if (index.Plain) {
+  // A long run beyond ASCII: a plain one placed as the ASCII one is, from its index; a shaped
+  // one from the shaping kept for it.
+  if (!ascii && !useAdvances && s.size() >= kIndexedRunBytes) {
+    TRunIndex& index = IndexOf(font, charExtra_, s, chars);
+    if (index.Plain && charExtra_ >= 0 && (textAlign_ & TA_CENTER) == 0 &&
+        !(textAlign_ & TA_RTLREADING)) {
       DrawIndexedRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, x, y, clip,
                             options);
+      return;
+    }
+    if (index.NeedsShaping) {
+      const TPaintShaping& run = PaintShapingOf(index, font, textAlign_ & TA_RTLREADING);
+      DrawLongShapedRun(*d_, font, textAlign_, brush_, font_.Color(), run, x, y, clip, options);
       return;
     }
   }

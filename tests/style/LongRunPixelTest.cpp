@@ -1,7 +1,7 @@
 // A long run beyond ASCII drawn whole gives the pixels of the same run drawn from the advances
-// formatting measured for it (the path that places every character), wherever the view lies in
-// the run, on fresh canvases that share what earlier paints learnt of the run, and after the
-// run's text changed in place.
+// formatting measured for it (the path that places every character, or for shaped text draws
+// every glyph of its shaping), wherever the view lies in the run, on fresh canvases that share
+// what earlier paints learnt of the run, and after the run's text changed in place.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,6 +100,48 @@ TEST_F(LongRunPixels, WholeRunMatchesThePlacedCharacters) {
         int ink = 0;
         EXPECT_EQ(Differences(*whole, *reference, ink), 0) << look.Name << " at " << x;
         EXPECT_GT(ink, 200) << look.Name << " at " << x;
+      }
+    }
+  }
+}
+
+TEST_F(LongRunPixels, ShapedRunMatchesTheWholeShaping) {
+  // Joined Arabic letters without a space (one word of the whole run) and Latin letters with
+  // combining marks, each in both reading orders.
+  const std::string texts[] = {
+      Repeat("السلامعليكم", 40000),
+      Repeat("éäộ ", 40000),
+  };
+  const TLook looks[] = {
+      {"plain", {}, clNone, 0},
+      {"underline, background, spacing", {fsUnderline}, clYellow, 1},
+  };
+  for (const std::string& text : texts) {
+    for (const bool rtl : {false, true}) {
+      for (const TLook& look : looks) {
+        TBitmap measure(1, 1, pf32bit);
+        Prepare(measure.Canvas(), look);
+        const int32_t width = measure.Canvas().TextWidth(text);
+        for (const int32_t x : {0, width / 3, width / 2 + 3, width - kWidth + 20}) {
+          const auto draw = [&](bool reference) {
+            auto bmp = std::make_unique<TBitmap>(kWidth, kHeight, pf32bit);
+            TCanvas& c = bmp->Canvas();
+            Prepare(c, look);
+            c.SetTextAlign(rtl ? uint32_t{TA_RTLREADING} : 0u);
+            // Advances are not used for shaped text: this draws the whole shaping.
+            if (reference)
+              c.TextOutAdvances(-x, kTop, 0, nullptr, text, std::vector<int32_t>(text.size()));
+            else
+              c.TextOut(-x, kTop, text);
+            return bmp;
+          };
+          auto whole = draw(false);
+          auto reference = draw(true);
+          int ink = 0;
+          EXPECT_EQ(Differences(*whole, *reference, ink), 0)
+              << look.Name << (rtl ? ", right to left" : "") << " at " << x;
+          EXPECT_GT(ink, 200) << look.Name << " at " << x;
+        }
       }
     }
   }
