@@ -163,8 +163,9 @@ class TCustomKDFormattedData : public TCustomKDData {
   // Moves every hypertext area onto its drawing item (offset by the data's origin); the index
   // of the areas is built again when next asked for.
   void UpdateJumpPositions();
-  // The index of JumpList for the pointer handlers; built again when the list's length changed
-  // (whoever moves areas otherwise calls UpdateJumpPositions).
+  // The index of JumpList for the pointer handlers, built when first asked for after a change:
+  // after UpdateJumpPositions or when the list's length changed (whoever moves areas otherwise
+  // calls UpdateJumpPositions).
   const TKDJumpIndex& JumpAreaIndex() const {
     if (!jumpIndex_.Covers(JumpList)) jumpIndex_.Build(JumpList);
     return jumpIndex_;

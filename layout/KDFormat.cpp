@@ -13,6 +13,30 @@
 
 namespace kd {
 
+namespace {
+
+// Lends the lists of a layout the spares of their blocks while it runs.
+struct TKDSharedBlocks {
+  TKDSharedBlocks(TKDDrawLines& Draw, TKDDrawLines::TSpares& DrawSpares, TKDJumpList& Jumps,
+                  TKDJumpList::TSpares& JumpSpares)
+      : Draw_(Draw), Jumps_(Jumps) {
+    Draw.ShareBlocks(&DrawSpares);
+    Jumps.ShareBlocks(&JumpSpares);
+  }
+  ~TKDSharedBlocks() {
+    Draw_.ShareBlocks(nullptr);
+    Jumps_.ShareBlocks(nullptr);
+  }
+  TKDSharedBlocks(const TKDSharedBlocks&) = delete;
+  TKDSharedBlocks& operator=(const TKDSharedBlocks&) = delete;
+
+ private:
+  TKDDrawLines& Draw_;
+  TKDJumpList& Jumps_;
+};
+
+}  // namespace
+
 void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool FullFormat,
                                       TCanvas* Canvas, int32_t Depth) {
   // A format requested from inside the hand-over of the scrollable area (the viewer resized
@@ -91,6 +115,12 @@ void TCustomKDFormattedData::DoFormat(bool OnlyResized, bool ForceFormat, bool F
 
     // StopY > 0: the layout may stop once its baseline passes StopY (layoutCut_ tells).
     const auto layout = [&](int32_t StopY) {
+      // The new layout fills the blocks of the one it replaces: no freeing and allocating (and
+      // faulting in) of hundreds of megabytes at a million paragraphs. What it leaves unused is
+      // freed at the end.
+      TKDDrawLines::TSpares drawSpares;
+      TKDJumpList::TSpares jumpSpares;
+      const TKDSharedBlocks shared(DrawItems, drawSpares, JumpList, jumpSpares);
       for (;;) {
         ClearDrawLines();
         const bool gather = !minWidthKnown_;
@@ -266,21 +296,21 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
 
 void TCustomKDFormattedData::UpdateJumpPositions() {
   const int32_t valign = GetVerticalAlignmentOffset();
-  // A data's origin asks the viewer for its client size: taken again only when the area
-  // belongs to another data than the one before, not for every area.
+  // A viewer answers the origin from its host's client size, which costs far more than the
+  // move itself: asked once per data (the areas of one data come in a row), not per area.
   const TCustomKDFormattedData* originOf = nullptr;
   TPoint origin;
-  for (const auto& area : JumpList) {
-    TCustomKDFormattedData* data = area->Data != nullptr ? area->Data : this;
-    if (area->DrawItemIndex < 0 || area->DrawItemIndex >= data->DrawItems.Count()) continue;
-    const TKDDrawLineInfo& d = *data->DrawItems[area->DrawItemIndex];
+  JumpList.ForEach(0, JumpList.Count(), [&](TKDJumpInfo& area) {
+    TCustomKDFormattedData* data = area.Data != nullptr ? area.Data : this;
+    if (area.DrawItemIndex < 0 || area.DrawItemIndex >= data->DrawItems.Count()) return;
+    const TKDDrawLineInfo& d = *data->DrawItems[area.DrawItemIndex];
     if (data != originOf) {
       origin = data->DataOrigin();
       originOf = data;
     }
-    area->Left = SatAdd(d.Left, origin.X);
-    area->Top = SatSub(SatAdd(d.Top, origin.Y), valign);
-  }
+    area.Left = SatAdd(d.Left, origin.X);
+    area.Top = SatSub(SatAdd(d.Top, origin.Y), valign);
+  });
   // Indexed again when the pointer handlers first ask (JumpAreaIndex), not by every format.
   jumpIndex_.Clear();
 }

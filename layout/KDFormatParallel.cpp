@@ -80,6 +80,9 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
     TKDFormatChunk& c = chunks.emplace_back();
     c.First = first;
     c.Last = last;
+    // The runs fill the blocks the previous layout left (see DoFormat).
+    c.DrawItems.ShareBlocks(DrawItems.SharedBlocks());
+    c.JumpList.ShareBlocks(JumpList.SharedBlocks());
     first = last;
   }
   if (chunks.size() < 2) return false;
@@ -134,12 +137,13 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
   arena.execute([&] {
     tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
       TKDFormatChunk& c = chunks[k];
-      for (TKDDrawLineInfo* di : c.DrawItems) di->Top += dy[k];
-      for (TKDJumpInfo* area : c.JumpList) {
-        area->Top += dy[k];
-        area->DrawItemIndex += drawBase[k];
-        area->JumpIndex += jumpBase[k];
-      }
+      c.DrawItems.ForEach(0, c.DrawItems.Count(),
+                          [d = dy[k]](TKDDrawLineInfo& di) { di.Top += d; });
+      c.JumpList.ForEach(0, c.JumpList.Count(), [&, k](TKDJumpInfo& area) {
+        area.Top += dy[k];
+        area.DrawItemIndex += drawBase[k];
+        area.JumpIndex += jumpBase[k];
+      });
       for (int32_t i = c.First; i < c.Last; ++i) ItemAt(i)->FirstDrawItemNo += drawBase[k];
       for (const int32_t i : c.JumpItems) ItemAt(i)->JumpIndex += jumpBase[k];
     });

@@ -21,29 +21,30 @@ void TKDJumpIndex::Build(const TKDJumpList& Areas) {
   const size_t un = static_cast<size_t>(n);
   minTopFrom_.resize(un);
   maxBottomTo_.resize(un);
+  jumpOfBy_.resize(un);
+  // One walk: the largest bottom so far, the Tops and jump numbers in list order (the smallest
+  // Top from k on is taken from the Tops backwards after it).
   int64_t bottom = INT64_MIN;
-  for (int32_t k = 0; k < n; ++k) {
-    const TKDJumpInfo& a = *Areas[k];
+  size_t k = 0;
+  bool ordered = true;  // a layout gives the areas in jump order: list order is sorted order
+  Areas.ForEach(0, n, [&](const TKDJumpInfo& a) {
     bottom = std::max(bottom, static_cast<int64_t>(a.Top) + a.Height);
-    maxBottomTo_[static_cast<size_t>(k)] = bottom;
-  }
-  int32_t top = INT32_MAX;
-  for (int32_t k = n - 1; k >= 0; --k) {
-    top = std::min(top, Areas[k]->Top);
-    minTopFrom_[static_cast<size_t>(k)] = top;
-  }
+    maxBottomTo_[k] = bottom;
+    minTopFrom_[k] = a.Top;
+    jumpOfBy_[k] = a.JumpIndex;
+    if (k > 0 && jumpOfBy_[k - 1] > a.JumpIndex) ordered = false;
+    ++k;
+  });
+  for (size_t j = un; j-- > 1;) minTopFrom_[j - 1] = std::min(minTopFrom_[j - 1], minTopFrom_[j]);
   byJump_.resize(un);
   std::iota(byJump_.begin(), byJump_.end(), 0);
-  // A layout gives the areas in jump order already; then list order is the sorted order.
-  bool ordered = true;
-  for (int32_t k = 1; k < n && ordered; ++k)
-    ordered = Areas[k - 1]->JumpIndex <= Areas[k]->JumpIndex;
-  if (!ordered)
-    std::stable_sort(byJump_.begin(), byJump_.end(), [&Areas](int32_t a, int32_t b) {
-      return Areas[a]->JumpIndex < Areas[b]->JumpIndex;
-    });
-  jumpOfBy_.resize(un);
-  for (size_t k = 0; k < un; ++k) jumpOfBy_[k] = Areas[byJump_[k]]->JumpIndex;
+  if (!ordered) {
+    std::stable_sort(byJump_.begin(), byJump_.end(),
+                     [this](int32_t a, int32_t b) { return jumpOfBy_[a] < jumpOfBy_[b]; });
+    std::vector<int32_t> sorted(un);
+    for (size_t j = 0; j < un; ++j) sorted[j] = jumpOfBy_[static_cast<size_t>(byJump_[j])];
+    jumpOfBy_ = std::move(sorted);
+  }
   count_ = n;
   built_ = true;
 }

@@ -6,12 +6,17 @@
 // Addresses: a record keeps its address while records are appended and the last one is deleted,
 // as long as the list is not cleared. Inserting or deleting elsewhere moves the records after
 // that place by one slot (the list stays in index order, as a vector would).
+//
+// Lists that are refilled again and again (a layout replaces the previous one) can pass their
+// full-size blocks on through a TSpares instead of freeing and allocating them: a list that
+// shares a TSpares gives its blocks to it when cleared and takes blocks from it as it grows.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -25,12 +30,55 @@ class TKDRecordList {
   static_assert(BlockShift >= 5 && BlockShift <= 20);
 
  public:
+  // Full-size blocks given up by cleared lists, for other lists to fill; those not taken are
+  // freed with it. Safe for any thread.
+  class TSpares {
+   public:
+    TSpares() = default;
+    TSpares(const TSpares&) = delete;
+    TSpares& operator=(const TSpares&) = delete;
+    int32_t Count() const {
+      const std::lock_guard<std::mutex> hold(lock_);
+      return static_cast<int32_t>(blocks_.size());
+    }
+
+   private:
+    friend class TKDRecordList;
+    void Put(std::unique_ptr<T[]> Block) {
+      const std::lock_guard<std::mutex> hold(lock_);
+      blocks_.push_back(std::move(Block));
+    }
+    std::unique_ptr<T[]> Take() {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (blocks_.empty()) return nullptr;
+      std::unique_ptr<T[]> b = std::move(blocks_.back());
+      blocks_.pop_back();
+      return b;
+    }
+    mutable std::mutex lock_;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+  };
+
   TKDRecordList() = default;
   TKDRecordList(const TKDRecordList&) = delete;
   TKDRecordList& operator=(const TKDRecordList&) = delete;
-  TKDRecordList(TKDRecordList&&) noexcept = default;
-  TKDRecordList& operator=(TKDRecordList&&) noexcept = default;
+  TKDRecordList(TKDRecordList&& Other) noexcept { *this = std::move(Other); }
+  TKDRecordList& operator=(TKDRecordList&& Other) noexcept {
+    if (this == &Other) return *this;
+    segs_ = std::move(Other.segs_);
+    own_ = std::move(Other.own_);
+    count_ = std::exchange(Other.count_, 0);
+    spares_ = std::exchange(Other.spares_, nullptr);
+    Other.segs_.clear();
+    Other.own_.clear();
+    return *this;
+  }
   virtual ~TKDRecordList() = default;
+
+  // While Spares is set (nullptr ends it), Clear gives the list's full-size blocks to Spares
+  // and growing takes blocks from it before allocating. Spares outlives its use here.
+  void ShareBlocks(TSpares* Spares) { spares_ = Spares; }
+  TSpares* SharedBlocks() const { return spares_; }
 
   int32_t Count() const { return count_; }
   // Indexing outside 0..Count-1 raises EListError.
@@ -78,9 +126,38 @@ class TKDRecordList {
     Shrink();
   }
   void Clear() {
+    if (spares_ != nullptr)
+      for (TSegment& seg : segs_)
+        for (size_t b = kGrowing; b < seg.Blocks.size(); ++b)
+          spares_->Put(std::move(seg.Blocks[b]));
     segs_.clear();
     own_.clear();
     count_ = 0;
+  }
+  // Calls f(T&) for the entries First .. Last - 1 in index order, a block at a time instead of
+  // looking each index up.
+  template <typename F>
+  void ForEach(int32_t First, int32_t Last, F&& f) const {
+    First = std::max(First, 0);
+    Last = std::min(Last, count_);
+    if (First >= Last) return;
+    if (!own_.empty()) {
+      for (int32_t i = First; i < Last; ++i) f(*At(i));
+      return;
+    }
+    auto seg = std::upper_bound(segs_.begin(), segs_.end(), First,
+                                [](int32_t v, const TSegment& g) { return v < g.Start; }) -
+               1;
+    for (int32_t i = First; i < Last; ++seg) {
+      const int32_t segEnd = std::min(Last, seg->Start + seg->Count);
+      while (i < segEnd) {
+        const int32_t l = i - seg->Start, b = BlockOf(l), start = BlockStart(b);
+        const int32_t n = std::min(segEnd - i, start + BlockSize(b) - l);
+        T* p = &seg->Blocks[static_cast<size_t>(b)][static_cast<size_t>(l - start)];
+        for (T* const e = p + n; p != e; ++p) f(*p);
+        i += n;
+      }
+    }
   }
   // Room for n records without another block list growth (blocks are made as needed).
   void Reserve(int32_t n) {
@@ -175,8 +252,11 @@ class TKDRecordList {
     if (segs_.empty()) segs_.emplace_back();
     TSegment& s = segs_.back();
     const int32_t l = s.Count, b = BlockOf(l);
-    if (static_cast<size_t>(b) == s.Blocks.size())
-      s.Blocks.push_back(std::make_unique<T[]>(static_cast<size_t>(BlockSize(b))));
+    if (static_cast<size_t>(b) == s.Blocks.size()) {
+      std::unique_ptr<T[]> block = b >= kGrowing && spares_ != nullptr ? spares_->Take() : nullptr;
+      if (block == nullptr) block = std::make_unique<T[]>(static_cast<size_t>(BlockSize(b)));
+      s.Blocks.push_back(std::move(block));
+    }
     ++s.Count;
     ++count_;
     return s.Blocks[static_cast<size_t>(b)][static_cast<size_t>(l - BlockStart(b))];
@@ -205,6 +285,7 @@ class TKDRecordList {
   int32_t count_ = 0;
   // Entries holding objects of derived classes: (index, object).
   std::vector<std::pair<int32_t, std::unique_ptr<T>>> own_;
+  TSpares* spares_ = nullptr;  // not owned
 };
 
 }  // namespace kd

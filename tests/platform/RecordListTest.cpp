@@ -107,5 +107,72 @@ TEST(RecordList, ObjectsOfDerivedClassesKeepTheirClass) {
   EXPECT_THROW(l.Insert(41, nullptr), EListError);
 }
 
+TEST(RecordList, ForEachWalksRangesAcrossBlocksAndSegments) {
+  TList l, tail;
+  Fill(l, 70, 0);  // blocks of 16, 16, 32 and part of one of 64
+  Fill(tail, 150, 70);
+  l.Append(std::move(tail));
+  const auto walk = [](const TList& list, int32_t first, int32_t last) {
+    std::vector<int32_t> out;
+    list.ForEach(first, last, [&](TRec& r) { out.push_back(r.V); });
+    return out;
+  };
+  const auto range = [](int32_t first, int32_t last) {
+    std::vector<int32_t> out;
+    for (int32_t v = first; v < last; ++v) out.push_back(v);
+    return out;
+  };
+  for (const auto& [first, last] : std::vector<std::pair<int32_t, int32_t>>{{0, 220},
+                                                                            {15, 17},
+                                                                            {63, 65},
+                                                                            {69, 71},
+                                                                            {70, 134},
+                                                                            {100, 220},
+                                                                            {-5, 3},
+                                                                            {200, 999},
+                                                                            {50, 50}}) {
+    SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+    EXPECT_EQ(walk(l, first, last), range(std::max(first, 0), std::min(last, 220)));
+  }
+  // An entry holding a derived object is walked as that object.
+  auto sub = std::make_unique<TSubRec>();
+  sub->V = -7;
+  l.Put(100, std::move(sub));
+  std::vector<int32_t> want = range(98, 102);
+  want[2] = -7;
+  EXPECT_EQ(walk(l, 98, 102), want);
+}
+
+TEST(RecordList, ClearedBlocksPassToTheListsSharingTheirSpares) {
+  TList::TSpares spares;
+  TList old;
+  Fill(old, 200, 0);  // 64-record blocks from index 64 on: 3 of them (64..255)
+  const TRec* fullBlock = old[64];
+  old.ShareBlocks(&spares);
+  old.Clear();
+  EXPECT_EQ(old.Count(), 0);
+  EXPECT_EQ(spares.Count(), 3);  // the smaller growing blocks are freed
+  TList a, b;
+  a.ShareBlocks(&spares);
+  b.ShareBlocks(&spares);
+  Fill(a, 130, 1000);  // takes two full-size blocks
+  Fill(b, 100, 2000);  // takes the last one
+  EXPECT_EQ(spares.Count(), 0);
+  bool reused = false;
+  for (int32_t k = 64; k < 130; ++k) reused = reused || a[k] == fullBlock;
+  for (int32_t k = 64; k < 100; ++k) reused = reused || b[k] == fullBlock;
+  EXPECT_TRUE(reused);
+  // Records in reused blocks hold what was put there, not what the last use left.
+  EXPECT_EQ(a[64]->V, 1064);
+  EXPECT_EQ(b[99]->V, 2099);
+  EXPECT_EQ(b.AddNew().V, 0);
+  // Moving a list leaves the source empty and usable.
+  TList moved(std::move(a));
+  EXPECT_EQ(moved.Count(), 130);
+  EXPECT_EQ(a.Count(), 0);
+  Fill(a, 3, 5);
+  EXPECT_EQ(Values(a), (std::vector<int32_t>{5, 6, 7}));
+}
+
 }  // namespace
 }  // namespace kd
