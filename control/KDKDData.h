@@ -145,6 +145,7 @@ class TKeldocKDData : public TKDControlData {
                                           int32_t Height) override;
   void DoProgress(TKDLongOperation Operation, TKDProgressStage Stage, uint8_t PercentDone) override;
   void DoItemAction(TKDItemAction Action, TCustomKDItemInfo* Item, std::string& Text) override;
+  bool ReportsItemActions() const override;
   void ControlAction(TKDControlAction Action, int32_t ItemNo,
                      TControl*& Control) override;   // top-level
   void AddStyle(TCustomKDInfo* StyleInfo) override;  // top-level

@@ -172,6 +172,8 @@ void TKeldocKDData::DoItemAction(TKDItemAction Action, TCustomKDItemInfo* Item, 
   if (Viewer->OnItemAction) Viewer->OnItemAction(Viewer, Action, Item, Text, this);
 }
 
+bool TKeldocKDData::ReportsItemActions() const { return Viewer->OnItemAction != nullptr; }
+
 void TKeldocKDData::ControlAction(TKDControlAction Action, int32_t ItemNo, TControl*& Control) {
   if (!TopLevel()) {
     TKDControlData::ControlAction(Action, ItemNo, Control);

@@ -90,8 +90,10 @@ void TCustomKDData::FreeItemRange(int32_t StartNo, int32_t Count, bool Clearing)
 
 void TCustomKDData::FreeItem(int32_t ItemNo, bool /*Clearing*/) {
   TCustomKDItemInfo* item = ItemList.Items(ItemNo);
-  std::string text = item->TextOrName;
-  DoItemAction(kdiaDestroying, item, text);
+  if (ReportsItemActions()) {
+    std::string text = item->TextOrName;
+    DoItemAction(kdiaDestroying, item, text);
+  }
   if (item->QueryFlag(kdbpOwnsControl)) GetRootData()->ControlRemoving(item);
   ReleaseItem(item);
 }

@@ -195,6 +195,9 @@ class TCustomKDData {
 
   // The item notification (the control's OnItemAction); the handler may change Text.
   virtual void DoItemAction(TKDItemAction Action, TCustomKDItemInfo* Item, std::string& Text);
+  // Whether DoItemAction reaches anyone; when not, freeing items skips making the text the
+  // notification is given. A document that overrides DoItemAction answers true.
+  virtual bool ReportsItemActions() const { return true; }
   // The save-item hook: true when it supplied OutText for item ItemNo of Data.
   virtual bool SaveItemToFile(const std::string& Path, TCustomKDData* Data, int32_t ItemNo,
                               TKDSaveFormat Format, bool Unicode, std::string& OutText);

@@ -179,6 +179,22 @@ TEST_F(ViewerFixture, EventsRaisedThroughTheData) {
   EXPECT_EQ(selects, 1);
 }
 
+TEST_F(ViewerFixture, ClearingTellsTheItemActionHandlerOfEachItem) {
+  viewer.ClearDocument();
+  viewer.AppendTextRun("one", 0, 0);
+  viewer.AppendTextRun("two", 0, -1);
+  std::vector<std::string> destroyed;
+  viewer.OnItemAction = [&destroyed](TCustomKeldoc*, TKDItemAction action, TCustomKDItemInfo* item,
+                                     std::string& text, TCustomKDData*) {
+    if (action != kdiaDestroying) return;
+    EXPECT_EQ(text, item->TextOrName);
+    destroyed.push_back(text);
+  };
+  viewer.ClearDocument();
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Data().CountItems(), 0);
+}
+
 TEST_F(ViewerFixture, HintsAreShownOnceAndCancelledByAnEmptyText) {
   host->Cursor = {150, 260};
   Data().SetControlHint("first");
