@@ -15,7 +15,9 @@
 // or of --unit repeated), wrapped,
 // not wrapped, and not wrapped with a dotted underline; both again in a bordered paragraph style
 // with a background (backed). Times are medians of --runs paints;
-// "first" is the first paint after the format. Build in Release for meaningful figures.
+// "first" is the first paint after the format (for one paragraph, the event loop after
+// FormatDocument paints first: its figure is printed, and "first screen" is the next paint).
+// Build in Release for meaningful figures.
 #include <unistd.h>
 
 #include <QApplication>
@@ -298,9 +300,15 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   v.Viewer->AppendTextRun(text, style, 0);
   text.clear();
   text.shrink_to_fit();
+  // The format, then the event loop after it, which paints the view for the first time.
+  const size_t rssFilled = ResidentBytes();
   Clock::time_point t0 = Clock::now();
-  v.Format();
+  v.Viewer->FormatDocument();
   const double format = Ms(Clock::now() - t0);
+  t0 = Clock::now();
+  QApplication::processEvents();
+  const double loop = Ms(Clock::now() - t0);
+  const size_t rssPainted = ResidentBytes();
 
   // The same text cut to what one screen shows: the cost of the visible characters.
   TView s;
@@ -324,7 +332,10 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
       "  (format %.0f ms; resident memory peaks %+.1f MB above the formatted viewer "
       "during the paints)\n",
       format, (static_cast<double>(peak) - static_cast<double>(rss0)) / 1e6);
-  Row("first screen (first paint)", first, "screen of a short paragraph", small);
+  std::printf("  (the format and its first paint keep %+.1f MB resident over the filled viewer)\n",
+              (static_cast<double>(rssPainted) - static_cast<double>(rssFilled)) / 1e6);
+  Row("event loop after the format (first paint)", loop, "screen of a short paragraph", small);
+  Row("first screen (next paint)", first, "screen of a short paragraph", small);
   Row("first screen (median)", screen, "screen of a short paragraph", small);
   if (wrap) {
     v.ScrollVert(0.5);
