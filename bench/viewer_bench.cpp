@@ -10,11 +10,12 @@
 // floor (a line breaker over a float advance table of the font, no drawing items), the
 // QTextDocument layout of the same text and width (skipped above --qt-limit paragraphs, as it
 // does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
-// the viewer, the resident memory per character of text, and the peak memory the second format
-// adds over the filled viewer against the first format's (peak 2/1). With --threads, the first and
-// the warm format are also run with that many formatting threads (FormatThreads of the viewer)
-// for the scaling curve; the machine's cores used are whatever taskset gives the program.
-// Build in Release for meaningful figures.
+// the viewer (the call, and until the freeing thread has freed what it was left), the resident
+// memory per character of text, and the peak memory the second format adds over the filled viewer
+// against the first format's (peak 2/1). With --threads, the first and the warm format are also run
+// with that many formatting threads (FormatThreads of the viewer) for the scaling curve; the
+// machine's cores used are whatever taskset gives the program. Build in Release for meaningful
+// figures.
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -39,6 +40,7 @@
 #include "bench/KDBenchDocument.h"
 #include "bench/KDBenchQtDocument.h"
 #include "control/Keldoc.h"
+#include "platform/KDFreeLater.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "style/KDStyle.h"
@@ -199,21 +201,25 @@ int Child(int32_t n, int32_t threads, bool qt) {
   t0 = Clock::now();
   viewer.reset();
   const double destroy = Ms(Clock::now() - t0);
+  // Until the freeing thread has given back what the viewer left to it.
+  kd::WaitFreedLater();
+  const double freed = Ms(Clock::now() - t0);
 
   const double qtMs = qt ? QtLayoutMs(paras) : -1;
 
   std::printf(
-      "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f "
+      "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f freed=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
       "runs=%d\n",
-      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, rss1,
+      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, freed, rss1,
       rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines),
       runs);
   return 0;
 }
 
 struct TResult {
-  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, RssPerChar, GrowthPerChar, PeakRatio;
+  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, Freed, RssPerChar, GrowthPerChar,
+      PeakRatio;
   std::string Shape;
 };
 
@@ -242,6 +248,7 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
     if (Field(line, "qt") >= 0) res.Qt.push_back(Field(line, "qt"));
     res.Move.push_back(Field(line, "move"));
     res.Destroy.push_back(Field(line, "destroy"));
+    res.Freed.push_back(Field(line, "freed"));
     const double chars = Field(line, "chars");
     res.RssPerChar.push_back(Field(line, "rss") / chars);
     res.GrowthPerChar.push_back(Field(line, "rssgrowth") / chars);
@@ -303,9 +310,9 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %8s %8s %8s\n", "N", "threads", "first", "warm",
-              "f/w", "floor", "QTextDoc", "move us", "destroy", "RSS B/ch", "grown B/ch",
-              "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %9s %8s %8s %8s\n", "N", "threads", "first",
+              "warm", "f/w", "floor", "QTextDoc", "move us", "destroy", "freed", "RSS B/ch",
+              "grown B/ch", "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -316,10 +323,11 @@ int main(int argc, char** argv) {
         std::snprintf(qtText, sizeof qtText, "%s", withQt ? "failed" : "skipped");
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
-      std::printf("%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %8.2f %8.2f %8.2f   (%s)\n", n,
-                  t, first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText,
-                  Median(r.Move), Median(r.Destroy), Median(r.RssPerChar), Median(r.GrowthPerChar),
-                  Median(r.PeakRatio), r.Shape.c_str());
+      std::printf(
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %9.2f %8.2f %8.2f %8.2f   (%s)\n", n, t,
+          first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
+          Median(r.Destroy), Median(r.Freed), Median(r.RssPerChar), Median(r.GrowthPerChar),
+          Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }

@@ -1,9 +1,13 @@
 // TCustomKDData: the item list, building, clearing, removing and the checkpoint chain.
 #include "document/CKDData.h"
 
+#include <memory>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "document/KDItemBreak.h"
+#include "platform/KDFreeLater.h"
 #include "platform/KDScopeExit.h"
 #include "render/KDFuncs.h"
 #include "style/KDStyle.h"
@@ -71,7 +75,55 @@ void TCustomKDData::Clear() {
   LastCheckpoint = nullptr;
 }
 
-void TCustomKDData::ClearItems() { FreeItemRange(0, ItemList.Count(), true); }
+namespace {
+
+// Documents of at least this many items free their plain items on the freeing thread.
+constexpr int32_t kFreeLaterItems = 4096;
+
+// Items whose destructors free nothing but their own text and storage: plain text runs and
+// horizontal lines (not classes derived from them, which may hold more).
+bool FreesOnlyItself(const TCustomKDItemInfo& Item) {
+  return typeid(Item) == typeid(TKDTextItemInfo) || typeid(Item) == typeid(TKDBreakItemInfo);
+}
+
+void DeleteLater(std::vector<TCustomKDItemInfo*>&& Items) {
+  if (Items.empty()) return;
+  const auto items = std::make_shared<std::vector<TCustomKDItemInfo*>>(std::move(Items));
+  const auto free = [items] {
+    for (TCustomKDItemInfo* item : *items) delete item;
+    items->clear();
+  };
+  try {
+    FreeLater(free);
+  } catch (...) {
+    free();  // no room to hand them over: freed here
+  }
+}
+
+}  // namespace
+
+void TCustomKDData::ClearItems() {
+  const int32_t n = ItemList.Count();
+  if (n < kFreeLaterItems) {
+    FreeItemRange(0, n, true);
+    return;
+  }
+  // Every item's notifications, checkpoint and tag are dealt with here, in order; what is left
+  // of a plain item is only memory, freed on the freeing thread so that clearing a long
+  // document returns at once.
+  std::vector<TCustomKDItemInfo*> later;
+  later.reserve(static_cast<size_t>(n));
+  freeLater_ = &later;
+  try {
+    FreeItemRange(0, n, true);
+  } catch (...) {
+    freeLater_ = nullptr;
+    DeleteLater(std::move(later));
+    throw;
+  }
+  freeLater_ = nullptr;
+  DeleteLater(std::move(later));
+}
 
 void TCustomKDData::FreeItemRange(int32_t StartNo, int32_t Count, bool Clearing) {
   // Items are freed in order while the list still holds every entry; the entries go at the end.
@@ -108,6 +160,10 @@ void TCustomKDData::ReleaseItem(TCustomKDItemInfo* Item) {
   }
   FreeTagText(Item->Tag);
   Item->Tag = 0;
+  if (freeLater_ != nullptr && FreesOnlyItself(*Item)) {
+    freeLater_->push_back(Item);  // room was reserved; if not, owned still frees it
+    owned.release();
+  }
 }
 
 // ---------------------------------------------------------------------------

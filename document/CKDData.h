@@ -252,6 +252,8 @@ class TCustomKDData {
   TKDRTFOptions rtfOptions_ = KDDefaultRTFOptions;
   TKDFWarnings kdfWarnings_;
   TKDControlFlags controlFlags_ = KDDefaultControlFlags;
+  // While ClearItems runs on a long document: the plain items it frees on the freeing thread.
+  std::vector<TCustomKDItemInfo*>* freeLater_ = nullptr;
 };
 
 }  // namespace kd

@@ -14,8 +14,9 @@ TCustomKDFormattedData::~TCustomKDFormattedData() {
 }
 
 void TCustomKDFormattedData::ClearDrawLines() {
-  DrawItems.Clear();
-  JumpList.Clear();
+  // Dropping a million lines returns at once: their blocks are freed in the background.
+  DrawItems.ClearLater();
+  JumpList.ClearLater();
   jumpIndex_.Clear();
   drawExtents_.Clear();
   NextJumpIndex = 0;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/KDFreeLater.h"
 #include "platform/KDTypes.h"
 
 namespace kd {
@@ -134,6 +135,18 @@ class TKDRecordList {
     own_.clear();
     count_ = 0;
   }
+  // Clear, but a long list's blocks (those not given to shared spares) are freed on the freeing
+  // thread (platform/KDFreeLater.h): dropping millions of records returns at once. Only for
+  // records whose destructors touch nothing but their own memory; objects of derived classes
+  // are freed here.
+  void ClearLater() {
+    if (spares_ == nullptr && count_ >= kLaterRecords) {
+      FreeLater(
+          [segs = std::make_shared<std::vector<TSegment>>(std::move(segs_))] { segs->clear(); });
+      segs_.clear();
+    }
+    Clear();
+  }
   // Calls f(T&) for the entries First .. Last - 1 in index order, a block at a time instead of
   // looking each index up.
   template <typename F>
@@ -202,6 +215,7 @@ class TKDRecordList {
   // local indexes [BlockStart(b), BlockStart(b + 1)).
   static constexpr int32_t kFirst = 16, kMax = 1 << BlockShift;
   static constexpr int32_t kGrowing = BlockShift - 3;  // blocks 0 .. kGrowing - 1 double
+  static constexpr int32_t kLaterRecords = 64 * kMax;  // ClearLater hands over longer lists
   static int32_t BlockOf(int32_t l) {
     if (l < kFirst) return 0;
     if (l < kMax) return std::bit_width(static_cast<uint32_t>(l)) - 4;

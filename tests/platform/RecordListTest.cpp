@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,31 @@ TEST(RecordList, ClearedBlocksPassToTheListsSharingTheirSpares) {
   EXPECT_EQ(a.Count(), 0);
   Fill(a, 3, 5);
   EXPECT_EQ(Values(a), (std::vector<int32_t>{5, 6, 7}));
+}
+
+// Records that count their destructions (on any thread).
+struct TCounted {
+  virtual ~TCounted() { ++destroyed; }
+  int32_t V = 0;
+  static inline std::atomic<int> destroyed = 0;
+};
+
+TEST(RecordList, ClearLaterFreesALongListsBlocksInTheBackground) {
+  TKDRecordList<TCounted, 6> l;
+  for (int32_t k = 0; k < 5000; ++k) l.AddNew().V = k;  // beyond 64 full blocks
+  TCounted::destroyed = 0;                              // the temporaries AddNew assigned from
+  l.ClearLater();
+  EXPECT_EQ(l.Count(), 0);
+  l.AddNew().V = 7;  // usable at once
+  EXPECT_EQ(l[0]->V, 7);
+  WaitFreedLater();
+  EXPECT_GE(TCounted::destroyed, 5000);  // every record of the old blocks
+  // A short list is cleared in place.
+  TKDRecordList<TCounted, 6> s;
+  for (int32_t k = 0; k < 100; ++k) s.AddNew();
+  TCounted::destroyed = 0;
+  s.ClearLater();
+  EXPECT_GE(TCounted::destroyed, 100);
 }
 
 }  // namespace
