@@ -84,8 +84,13 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
   const int32_t charW = std::max(1, curEntry_ != nullptr ? curEntry_->Metrics.tmAveCharWidth : 1);
   const int64_t guess = 2 * (static_cast<int64_t>(Avail) / charW + 1) + 16;
   if (guess < L) {
-    const int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
-    if (p > 0) {
+    int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
+    // A shaped prefix ends where the run's shaping gives its width (the next word end), so
+    // that the prefix is not shaped again by itself only to learn that it overflows.
+    if (runShaped_ &&
+        (From == runStart_ || runExtents_[static_cast<size_t>(From - runStart_ - 1)] >= 0))
+      while (p < L && ShapedExtent(From, p) < 0) ++p;
+    if (p > 0 && p < L) {
       const int32_t n =
           runShaped_ ? FitAtBreaks(run.substr(0, static_cast<size_t>(p)), From, Avail, fs)
                      : FitChars(*State.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
