@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace kd::text {
@@ -54,6 +55,54 @@ TBreaker& Lines() {
   return b;
 }
 
+// Line-breaking class of c. The classes of the Basic Multilingual Plane are read from ICU once
+// into a table: ICU's own property lookup walks a trie for every character.
+int32_t LineBreakClass(UChar32 c) {
+  static const std::unique_ptr<uint8_t[]> bmp = [] {
+    auto table = std::make_unique<uint8_t[]>(0x10000);
+    for (UChar32 k = 0; k < 0x10000; ++k)
+      table[static_cast<size_t>(k)] =
+          static_cast<uint8_t>(u_getIntPropertyValue(k, UCHAR_LINE_BREAK));
+    return table;
+  }();
+  return c >= 0 && c < 0x10000 ? bmp[static_cast<size_t>(c)]
+                               : u_getIntPropertyValue(c, UCHAR_LINE_BREAK);
+}
+
+// The breaks of text made only of ideographs, kana and the punctuation between them (classes
+// ID, CJ, NS, CL and OP), where the rules come down to pairs of neighbours: a line breaks before
+// an ideograph or an opening mark, except after an opening mark (nothing breaks after one), and
+// never before closing punctuation or a non-starter (the iterator's rules take small kana, CJ,
+// as non-starters). Answers false, leaving out alone, for text with any other character, which
+// the break iterator then reads.
+bool IdeographicBreaks(std::string_view s, std::vector<int32_t>& out) {
+  const int32_t n = static_cast<int32_t>(s.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const size_t mark = out.size();
+  int32_t before = -1;
+  for (int32_t k = 0; k < n;) {
+    const int32_t at = k;
+    UChar32 c;
+    U8_NEXT(p, k, n, c);
+    const int32_t cls = c < 0x2E80 ? -1 : LineBreakClass(c);
+    switch (cls) {
+      case U_LB_IDEOGRAPHIC:
+      case U_LB_OPEN_PUNCTUATION:
+        if (at > 0 && before != U_LB_OPEN_PUNCTUATION) out.push_back(at);
+        break;
+      case U_LB_CONDITIONAL_JAPANESE_STARTER:
+      case U_LB_NONSTARTER:
+      case U_LB_CLOSE_PUNCTUATION:
+        break;
+      default:
+        out.resize(mark);
+        return false;
+    }
+    before = cls;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsClusterBoundary(std::string_view s, int32_t pos) {
@@ -93,6 +142,7 @@ void ClusterBoundaries(std::string_view s, std::vector<int32_t>& out) {
 
 void LineBreakOpportunities(std::string_view s, std::vector<int32_t>& out) {
   out.clear();
+  if (IdeographicBreaks(s, out)) return;
   UBreakIterator* bi = Lines().On(s);
   if (bi == nullptr) return;
   const int32_t n = static_cast<int32_t>(s.size());
@@ -106,7 +156,7 @@ bool BreaksOnlyAfterSpaces(std::string_view s) {
     UChar32 c;
     U8_NEXT(p, k, n, c);
     if (c < 0) return false;
-    switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+    switch (LineBreakClass(c)) {
       case U_LB_ALPHABETIC:
       case U_LB_HEBREW_LETTER:
       case U_LB_COMBINING_MARK:
