@@ -197,26 +197,30 @@ int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
 
 constexpr size_t kShapedRunsKept = 4;
 
-// The shaping of s exactly, from the runs shaped last or shaped now (the cache keeps the most
-// recent first).
-// chars: the decoded characters of s when the caller has them (s is then not decoded again).
-const qt::TShapedRun& Shaped(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, bool rtl,
-                             int32_t extra, const std::vector<qt::TCharSpan>* chars = nullptr) {
+// The shaping of s exactly among the runs shaped last (the cache keeps the most recent first),
+// moved to the front; nullptr when none is.
+const qt::TShapedRun* ShapedBefore(TQtCanvas::TImpl& d, const qt::TQtFont& font, std::string_view s,
+                                   bool rtl, int32_t extra) {
   auto& runs = d.shaped;
   for (size_t k = 0; k < runs.size(); ++k) {
     const qt::TShapedRun& r = *runs[k];
     if (r.Font == &font && r.Rtl == rtl && r.CharExtra == extra && r.Text == s) {
       std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(k),
                   runs.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-      return *runs.front();
+      return runs.front().get();
     }
   }
+  return nullptr;
+}
+
+// The shaping of s exactly, from the runs shaped last or shaped now.
+const qt::TShapedRun& Shaped(TQtCanvas::TImpl& d, qt::TQtFont& font, std::string_view s, bool rtl,
+                             int32_t extra) {
+  if (const qt::TShapedRun* r = ShapedBefore(d, font, s, rtl, extra)) return *r;
+  auto& runs = d.shaped;
   if (runs.size() < kShapedRunsKept) runs.push_back(std::make_unique<qt::TShapedRun>());
   std::rotate(runs.begin(), runs.end() - 1, runs.end());
-  if (chars)
-    qt::ShapeRun(font, s, *chars, rtl, extra, *runs.front());
-  else
-    qt::ShapeRun(font, s, rtl, extra, *runs.front());
+  qt::ShapeRun(font, s, rtl, extra, *runs.front());
   return *runs.front();
 }
 
@@ -436,7 +440,7 @@ const TPaintShaping& PaintShapingOf(TRunIndex& index, qt::TQtFont& font, bool rt
     qt::TShapedRun run;
     qt::ShapeRun(font, std::string_view(index.Text).substr(0, static_cast<size_t>(index.Whole)),
                  rtl, index.CharExtra, run);
-    out.Glyphs = std::move(run.Glyphs);
+    out.Glyphs = run.TakeGlyphs();
     out.Width = run.Width();
   }
   out.Rtl = rtl;
@@ -588,11 +592,13 @@ const qt::TShapedRun* ShapedIfNeeded(TQtCanvas::TImpl& d, const TFont& f, const 
                                      int32_t n, bool rtl, int32_t extra, int32_t& whole) {
   if (IsAscii(s, n)) return nullptr;
   qt::TQtFont& font = CurrentFont(d, f);
-  qt::DecodeUtf8(s, n, d.runChars);
-  if (!qt::NeedsShaping(font, d.runChars)) return nullptr;
-  whole = WholeBytes(d.runChars);
-  return &Shaped(d, font, std::string_view(s).substr(0, static_cast<size_t>(whole)), rtl, extra,
-                 &d.runChars);
+  const std::string_view v(s.data(), static_cast<size_t>(n));
+  whole = qt::WholeBytes(v);
+  const std::string_view text = v.substr(0, static_cast<size_t>(whole));
+  // A run found shaped needed the shaper when it was shaped.
+  if (const qt::TShapedRun* r = ShapedBefore(d, font, text, rtl, extra)) return r;
+  if (!qt::NeedsShaping(font, text)) return nullptr;
+  return &Shaped(d, font, text, rtl, extra);
 }
 
 }  // namespace
@@ -601,8 +607,7 @@ bool TQtCanvas::ShapesText(const std::string& s, int32_t n) {
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
   if (IsAscii(s, n)) return false;
   qt::TQtFont& font = CurrentFont(*d_, font_);
-  qt::DecodeUtf8(s, n, d_->runChars);
-  return qt::NeedsShaping(font, d_->runChars);
+  return qt::NeedsShaping(font, std::string_view(s.data(), static_cast<size_t>(n)));
 }
 
 bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32_t>& extents) {
@@ -837,7 +842,8 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
   if (!p) return;
   const double dx = static_cast<double>(place.Left);
   const double baseline = static_cast<double>(place.Baseline);
-  if (font_.Color() != clNone && !run.Glyphs.empty()) {
+  const std::vector<qt::TShapedGlyph>& shaped = run.Glyphs();
+  if (font_.Color() != clNone && !shaped.empty()) {
     const QColor color = ToQColor(font_.Color());
     p->setPen(color);
     // One glyph run per stretch of glyphs of one face. Glyphs far from the pixels the run may
@@ -849,13 +855,13 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
     QList<quint32>& glyphs = d_->runGlyphs;
     QList<QPointF>& positions = d_->runPositions;
     size_t from = 0;
-    while (from < run.Glyphs.size()) {
-      const qt::TShapingFace* face = run.Glyphs[from].Face;
+    while (from < shaped.size()) {
+      const qt::TShapingFace* face = shaped[from].Face;
       glyphs.clear();
       positions.clear();
       size_t to = from;
-      for (; to < run.Glyphs.size() && run.Glyphs[to].Face == face; ++to) {
-        const qt::TShapedGlyph& g = run.Glyphs[to];
+      for (; to < shaped.size() && shaped[to].Face == face; ++to) {
+        const qt::TShapedGlyph& g = shaped[to];
         const double x = dx + (g.X + g.Dx) / 64.0;
         if (box.isEmpty() || x < inkLeft || x > inkRight) continue;
         glyphs.push_back(g.Glyph);

@@ -19,31 +19,6 @@ namespace kd::qt {
 // ---------------------------------------------------------------------------
 // UTF-8
 
-namespace {
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// Byte length of the sequence a lead byte starts, 0 for a byte that cannot start one.
-int SequenceLength(uint8_t b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
-// The allowed range of the second byte (excludes overlong forms, surrogates, > U+10FFFF).
-bool SecondByteValid(uint8_t lead, uint8_t b) {
-  if (!IsContinuation(b)) return false;
-  if (lead == 0xE0) return b >= 0xA0;
-  if (lead == 0xED) return b <= 0x9F;
-  if (lead == 0xF0) return b >= 0x90;
-  if (lead == 0xF4) return b <= 0x8F;
-  return true;
-}
-
-}  // namespace
-
 std::vector<TCharSpan> DecodeUtf8(const std::string& s, int32_t n) {
   std::vector<TCharSpan> out;
   DecodeUtf8(s, n, out);
@@ -60,29 +35,10 @@ void DecodeUtf8Range(const char* s, int32_t from, int32_t n, std::vector<TCharSp
   out.clear();
   out.reserve(static_cast<size_t>(std::max(0, n - from)));
   const auto* p = reinterpret_cast<const uint8_t*>(s);
-  int32_t i = from;
-  while (i < n) {
-    const uint8_t lead = p[i];
-    const int len = SequenceLength(lead);
-    if (len == 1) {
-      out.push_back({lead, i, 1});
-      ++i;
-      continue;
-    }
-    bool valid = len > 0;
-    int have = 1;
-    for (; valid && have < len && i + have < n; ++have) {
-      const uint8_t b = p[i + have];
-      valid = have == 1 ? SecondByteValid(lead, b) : IsContinuation(b);
-    }
-    if (!valid) {
-      out.push_back({0xFFFD, i, 1});
-      ++i;
-      continue;
-    }
-    if (have < len) break;  // cut off by the end of the n bytes
-    char32_t c = lead & (0x7F >> len);
-    for (int k = 1; k < len; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+  for (int32_t i = from; i < n;) {
+    char32_t c;
+    const int32_t len = DecodeChar(p, i, n, c);
+    if (len == 0) break;  // cut off by the end of the n bytes
     out.push_back({c, i, len});
     i += len;
   }

@@ -34,6 +34,33 @@ void DecodeUtf8(const std::string& s, int32_t n, std::vector<TCharSpan>& out);
 // Decodes bytes from .. n - 1 of s the same way (Offsets count from s); from must be where a
 // decoding from the start reaches, which gives the same characters from there on.
 void DecodeUtf8Range(const char* s, int32_t from, int32_t n, std::vector<TCharSpan>& out);
+// Decodes the character at byte i of p[0 .. n) as DecodeUtf8 does: answers its byte count and
+// sets c, or answers 0 for a character cut off by n. A malformed byte is U+FFFD of 1 byte.
+inline int32_t DecodeChar(const uint8_t* p, int32_t i, int32_t n, char32_t& c) {
+  const uint8_t lead = p[i];
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  const int32_t len = lead < 0xC2 ? 0 : lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : lead <= 0xF4 ? 4 : 0;
+  c = 0xFFFD;
+  if (len == 0) return 1;
+  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+  if (i + 1 < n) {
+    const uint8_t b = p[i + 1];
+    const bool ok = (b & 0xC0) == 0x80 && !(lead == 0xE0 && b < 0xA0) &&
+                    !(lead == 0xED && b > 0x9F) && !(lead == 0xF0 && b < 0x90) &&
+                    !(lead == 0xF4 && b > 0x8F);
+    if (!ok) return 1;
+  }
+  for (int32_t k = 2; k < len && i + k < n; ++k)
+    if ((p[i + k] & 0xC0) != 0x80) return 1;
+  if (i + len > n) return 0;
+  char32_t v = lead & (0x7F >> len);
+  for (int32_t k = 1; k < len; ++k) v = (v << 6) | (p[i + k] & 0x3F);
+  c = v;
+  return len;
+}
 // Appends the UTF-16 form of c.
 void AppendUtf16(QString& out, char32_t c);
 

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,21 +92,90 @@ std::unique_ptr<TShapingFace> MakeFace(const QRawFont& raw) {
 
 // A word shaped by itself: joining, marks and ligatures do not reach across spaces, so a run's
 // shaping is its words' and spaces' shapings side by side. Words recur, and their shapings are
-// kept.
-struct TWordGlyph {
-  uint32_t Glyph = 0;
-  int32_t Cluster = 0;  // from the word's first byte
-  int32_t Advance = 0, Dx = 0, Dy = 0;
-  bool Unsafe = false;  // breaking before this glyph's cluster changes the shaping
-};
+// kept in one store, each as a header followed by the word's bytes (padded to 8), a code per
+// byte (kInsideCluster inside a cluster; else the width before it in 1/64 pixel, times 2, plus 1
+// where the shaping may not be cut there) and its glyphs, so that finding and reading a word
+// touches one stretch of memory.
 struct TWordShape {
-  std::vector<TWordGlyph> Glyphs;
+  uint64_t Hash = 0;
+  const TShapingFace* Face = nullptr;
+  hb_script_t Script = HB_SCRIPT_COMMON;
+  int32_t Extra = 0;
+  uint32_t Length = 0, GlyphCount = 0;
+  uint32_t Rtl = 0;
+  int64_t Width = 0;  // in 1/64 pixel
+};
+
+constexpr size_t kKeptWordBytes = 256;  // longer words are shaped each time
+constexpr int32_t kKeptExtra = 4096;    // and words with more character spacing (pixels)
+constexpr int32_t kInsideCluster = INT32_MIN;
+
+size_t Pad8(size_t n) { return (n + 7) & ~size_t{7}; }
+
+struct TWordCache {
+  std::vector<unsigned char> Store;
+  // Open addressing: 0 for a free slot, else the hash's high half over (offset in Store + 1).
+  std::vector<uint64_t> Slots;
+  size_t Count = 0;
+  uint64_t Generation = 1;  // changes when the store is emptied
+
+  TWordShape HeaderAt(uint32_t at) const {
+    TWordShape w;
+    std::memcpy(&w, Store.data() + at, sizeof w);
+    return w;
+  }
+  const char* TextAt(uint32_t at) const {
+    return reinterpret_cast<const char*>(Store.data()) + at + sizeof(TWordShape);
+  }
+  const unsigned char* CodesAt(uint32_t at, uint32_t length) const {
+    return Store.data() + at + sizeof(TWordShape) + Pad8(length);
+  }
+  const unsigned char* GlyphsAt(uint32_t at, uint32_t length) const {
+    return CodesAt(at, length) + Pad8(4 * size_t{length});
+  }
+
+  // Bounded: the words of a new document come in. Emptied only between runs, so that a run's
+  // words stay where they are while it is shaped.
+  void TrimBeforeRun() {
+    if (Count < 50000 && Store.size() < (size_t{1} << 23)) return;
+    Store.clear();
+    Slots.assign(Slots.size(), 0);
+    Count = 0;
+    ++Generation;
+  }
 };
 
 struct TItem {
   int32_t Start = 0, End = 0;  // bytes
   TShapingFace* Face = nullptr;
   hb_script_t Script = HB_SCRIPT_COMMON;
+  uint8_t Level = 0;
+  int32_t FirstPart = 0, EndPart = 0;  // its words in TShaperState::Parts
+};
+
+// A word of the run being shaped, between its lookup's sweeps.
+struct TPendingWord {
+  int32_t Start = 0, End = 0;
+  uint32_t Item = 0;
+  uint64_t Hash = 0;   // for a word short enough to keep
+  uint32_t Guess = 0;  // offset + 1 of the first shaping in the store with the hash's tag
+};
+
+// Properties of a character that the shaper asks for, looked up once per character.
+constexpr uint32_t kciDirMask = 0x7;            // TDirKind
+constexpr uint32_t kciExtends = 1u << 3;        // belongs to the cluster of the character before
+constexpr uint32_t kciShaping = 1u << 4;        // only shaping lays it out right
+constexpr uint32_t kciRtlClass = 1u << 5;       // a right-to-left bidirectional class
+constexpr uint32_t kciSpace = 1u << 6;          // a space by Unicode
+constexpr uint32_t kciNeutralScript = 1u << 7;  // common, inherited or unknown script
+constexpr uint32_t kciScriptShift = 8;          // index into TShaperState::Scripts
+
+// One character of the run being shaped.
+struct TRunChar {
+  char32_t Code = 0;
+  int32_t Offset = 0;
+  uint32_t Info = 0;
+  uint8_t Length = 1;
   uint8_t Level = 0;
 };
 
@@ -121,18 +192,28 @@ struct TShaperState {
   std::unordered_map<const TQtFont*, TPages> Known;
   const TQtFont* LastFont = nullptr;
   TPages* LastPages = nullptr;
-  std::unordered_map<std::string, TWordShape> Words;
-  std::string Key;
+  TPage* LastPage = nullptr;  // of LastFont, number LastPageNo
+  size_t LastPageNo = 0;
+  // Character properties (kci...), in pages of 256 characters made on first use.
+  using TInfoPage = std::array<uint32_t, 256>;
+  std::vector<std::unique_ptr<TInfoPage>> Infos =
+      std::vector<std::unique_ptr<TInfoPage>>((0x10FFFF >> 8) + 1);
+  std::vector<hb_script_t> Scripts;
+  TWordCache Cache;
   hb_buffer_t* Buffer = hb_buffer_create();
   UBiDi* Bidi = ubidi_open();
   // Buffers of one run, kept so that their capacity is reused run after run.
-  std::vector<uint8_t> Levels, Starts, Unsafe;
+  std::vector<TRunChar> Chars;
   std::vector<UBiDiLevel> ItemLevels;
   std::vector<int32_t> At, Order;
-  std::vector<int64_t> Advance;
   std::u16string U16;
   std::vector<TItem> Items;
-  std::vector<std::pair<int32_t, int32_t>> WordSpans;
+  std::vector<TShapedPart> Parts;  // in logical order
+  std::vector<TPendingWord> Pending;
+  // A word's glyph flags and per-byte sums while it is shaped.
+  std::vector<int64_t> WordAdvance;
+  std::vector<TWordGlyph> WordGlyphs;
+  std::vector<uint8_t> WordStarts, WordUnsafe;
 };
 
 TShaperState& State() {
@@ -209,15 +290,20 @@ TShapingFace& FaceForUncached(const TQtFont& font, char32_t c) {
 // FaceForUncached, with the answers kept per font and character (looking a character up in a
 // face is not free).
 TShapingFace& FaceFor(TShaperState& st, const TQtFont& font, char32_t c) {
-  if (st.LastFont != &font) {
-    st.LastPages = &st.Known[&font];
-    if (st.LastPages->empty()) st.LastPages->resize((0x10FFFF >> 8) + 1);
-    st.LastFont = &font;
+  const size_t page = c >> 8;
+  if (st.LastFont != &font || st.LastPageNo != page) {
+    if (st.LastFont != &font) {
+      st.LastPages = &st.Known[&font];
+      if (st.LastPages->empty()) st.LastPages->resize((0x10FFFF >> 8) + 1);
+      st.LastFont = &font;
+    }
+    std::unique_ptr<TShaperState::TPage>& slot =
+        (*st.LastPages)[std::min(page, st.LastPages->size() - 1)];
+    if (!slot) slot = std::make_unique<TShaperState::TPage>(TShaperState::TPage{});
+    st.LastPage = slot.get();
+    st.LastPageNo = page;
   }
-  const size_t page = std::min<size_t>(c >> 8, st.LastPages->size() - 1);
-  std::unique_ptr<TShaperState::TPage>& slot = (*st.LastPages)[page];
-  if (!slot) slot = std::make_unique<TShaperState::TPage>(TShaperState::TPage{});
-  TShapingFace*& face = (*slot)[c & 0xFF];
+  TShapingFace*& face = (*st.LastPage)[c & 0xFF];
   if (face == nullptr) face = &FaceForUncached(font, c);
   return *face;
 }
@@ -253,43 +339,6 @@ bool ExtendsCluster(char32_t c) {
   return QChar::isMark(c) || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
          (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
          (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-const TWordShape& ShapeWord(TShaperState& st, TShapingFace& face, uint8_t level, hb_script_t script,
-                            std::string_view word) {
-  std::string& key = st.Key;
-  key.assign(reinterpret_cast<const char*>(&face), sizeof(TShapingFace*));
-  key += static_cast<char>(level & 1);
-  key.append(reinterpret_cast<const char*>(&script), sizeof(script));
-  key.append(word);
-  auto found = st.Words.find(key);
-  if (found != st.Words.end()) return found->second;
-  if (st.Words.size() > 50000) st.Words.clear();  // bounded: a new document's words come in
-
-  hb_buffer_t* buffer = st.Buffer;
-  static const hb_feature_t noKerning = [] {
-    hb_feature_t f;
-    hb_feature_from_string("kern=0", -1, &f);
-    return f;
-  }();
-  hb_buffer_clear_contents(buffer);
-  hb_buffer_add_utf8(buffer, word.data(), static_cast<int>(word.size()), 0,
-                     static_cast<int>(word.size()));
-  hb_buffer_set_direction(buffer, (level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, Neutral(script) ? HB_SCRIPT_LATIN : script);
-  hb_buffer_set_language(buffer, hb_language_get_default());
-  hb_shape(face.Hb, buffer, &noKerning, 1);
-  unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  TWordShape shape;
-  shape.Glyphs.reserve(count);
-  for (unsigned g = 0; g < count; ++g)
-    shape.Glyphs.push_back(
-        {info[g].codepoint, static_cast<int32_t>(info[g].cluster), pos[g].x_advance,
-         pos[g].x_offset, pos[g].y_offset,
-         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
-  return st.Words.emplace(key, std::move(shape)).first->second;
 }
 
 bool IsRtlClass(char32_t c) {
@@ -336,21 +385,46 @@ TDirKind DirKindOf(char32_t c) {
   }
 }
 
+// The kci... properties of character c, from its page (made on first use).
+uint32_t InfoOf(TShaperState& st, char32_t c) {
+  const size_t page = std::min<size_t>(c >> 8, st.Infos.size() - 1);
+  std::unique_ptr<TShaperState::TInfoPage>& slot = st.Infos[page];
+  if (!slot) {
+    slot = std::make_unique<TShaperState::TInfoPage>();
+    hb_unicode_funcs_t* ucd = hb_unicode_funcs_get_default();
+    for (uint32_t k = 0; k < 256; ++k) {
+      const char32_t code = static_cast<char32_t>((page << 8) | k);
+      const hb_script_t script =
+          code < 0x80 ? (((code | 0x20) >= 'a' && (code | 0x20) <= 'z') ? HB_SCRIPT_LATIN
+                                                                        : HB_SCRIPT_COMMON)
+                      : hb_unicode_script(ucd, code);
+      const auto known = std::find(st.Scripts.begin(), st.Scripts.end(), script);
+      const auto index = static_cast<uint32_t>(known - st.Scripts.begin());
+      if (known == st.Scripts.end()) st.Scripts.push_back(script);
+      (*slot)[k] = static_cast<uint32_t>(DirKindOf(code)) |
+                   (ExtendsCluster(code) ? kciExtends : 0) |
+                   (ShapingCharacter(code) ? kciShaping : 0) |
+                   (IsRtlClass(code) ? kciRtlClass : 0) | (QChar::isSpace(code) ? kciSpace : 0) |
+                   (Neutral(script) ? kciNeutralScript : 0) | (index << kciScriptShift);
+    }
+  }
+  return (*slot)[c & 0xFF];
+}
+
 // Levels of the characters by the bidirectional algorithm. Text with strong characters of one
 // direction only and nothing but neutrals and marks beside them (no numbers, controls,
 // embeddings or boundary neutrals) needs no general run of the algorithm: left-to-right text
 // in a left-to-right paragraph is all level 0; in a right-to-left paragraph everything is level
 // 1; right-to-left text in a left-to-right paragraph is level 1 from its first to its last
 // right-to-left character (with the marks on it) and level 0 outside. Other text goes to ICU.
-void Levels(TShaperState& st, const std::vector<TCharSpan>& chars, bool rtl,
-            std::vector<uint8_t>& levels) {
+void Levels(TShaperState& st, std::vector<TRunChar>& chars, bool rtl) {
   const size_t count = chars.size();
-  levels.assign(count, rtl ? 1 : 0);
+  for (TRunChar& c : chars) c.Level = rtl ? 1 : 0;
   bool left = false, general = false, anyRtl = false;
   size_t firstRight = count, endRight = 0;
   bool onRight = false;  // a mark here extends a right-to-left character
   for (size_t i = 0; i < count; ++i) {
-    const TDirKind kind = DirKindOf(chars[i].Code);
+    const auto kind = static_cast<TDirKind>(chars[i].Info & kciDirMask);
     left |= kind == kdkLeft;
     if (kind == kdkRight) {
       firstRight = std::min(firstRight, i);
@@ -360,15 +434,14 @@ void Levels(TShaperState& st, const std::vector<TCharSpan>& chars, bool rtl,
       endRight = i + 1;
     } else if (kind == kdkOther) {
       general = true;
-      anyRtl |= IsRtlClass(chars[i].Code);
+      anyRtl |= (chars[i].Info & kciRtlClass) != 0;
     }
     onRight = kind == kdkRight || (kind == kdkMark && onRight);
   }
   if (!rtl && !anyRtl) return;
   if (!general && !left) {
     if (!rtl)
-      std::fill(levels.begin() + static_cast<std::ptrdiff_t>(firstRight),
-                levels.begin() + static_cast<std::ptrdiff_t>(endRight), 1);
+      for (size_t i = firstRight; i < endRight; ++i) chars[i].Level = 1;
     return;
   }
 
@@ -376,7 +449,7 @@ void Levels(TShaperState& st, const std::vector<TCharSpan>& chars, bool rtl,
   std::vector<int32_t>& at = st.At;
   u16.clear();
   at.clear();
-  for (const TCharSpan& c : chars) {
+  for (const TRunChar& c : chars) {
     at.push_back(static_cast<int32_t>(u16.size()));
     if (c.Code >= 0x10000) {
       u16 += static_cast<char16_t>(0xD800 + ((c.Code - 0x10000) >> 10));
@@ -390,18 +463,203 @@ void Levels(TShaperState& st, const std::vector<TCharSpan>& chars, bool rtl,
   ubidi_setPara(st.Bidi, reinterpret_cast<const UChar*>(u16.data()),
                 static_cast<int32_t>(u16.size()), rtl ? 1 : 0, nullptr, &e);
   if (U_SUCCESS(e))
-    for (size_t i = 0; i < count; ++i) levels[i] = ubidi_getLevelAt(st.Bidi, at[i]);
+    for (size_t i = 0; i < count; ++i) chars[i].Level = ubidi_getLevelAt(st.Bidi, at[i]);
+}
+
+uint64_t HashBytes(const char* p, size_t n, uint64_t h) {
+  constexpr uint64_t m = 0x9E3779B97F4A7C15ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    h = (h ^ x) * m;
+    h ^= h >> 29;
+  }
+  // The last 0 to 7 bytes, read as two overlapping halves (no byte-wise copy).
+  uint64_t x = 0;
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    x = lo | (static_cast<uint64_t>(hi) << 32);
+  } else if (n > 0) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    x = u[0] | (static_cast<uint64_t>(u[n / 2]) << 8) | (static_cast<uint64_t>(u[n - 1]) << 16);
+  }
+  h = (h ^ x ^ (static_cast<uint64_t>(n) << 56)) * m;
+  return h ^ (h >> 32);
+}
+
+// Shapes a word by itself: its glyphs into st.WordGlyphs, and into st.WordAdvance / starts /
+// unsafe the advance of the cluster that starts at each byte. Answers its width.
+int64_t ShapeWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_script_t script,
+                  int32_t extra, std::string_view word) {
+  hb_buffer_t* buffer = st.Buffer;
+  static const hb_feature_t noKerning = [] {
+    hb_feature_t f;
+    hb_feature_from_string("kern=0", -1, &f);
+    return f;
+  }();
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf8(buffer, word.data(), static_cast<int>(word.size()), 0,
+                     static_cast<int>(word.size()));
+  hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, Neutral(script) ? HB_SCRIPT_LATIN : script);
+  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_shape(face.Hb, buffer, &noKerning, 1);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+
+  const size_t len = word.size();
+  st.WordAdvance.assign(len + 1, 0);
+  st.WordStarts.assign(len + 1, 0);
+  st.WordUnsafe.assign(len + 1, 0);
+  st.WordGlyphs.clear();
+  int64_t width = 0;
+  for (unsigned g = 0; g < count; ++g) {
+    const auto cluster = static_cast<int32_t>(info[g].cluster);
+    int64_t adv = pos[g].x_advance;
+    // The character spacing goes after the last glyph of each cluster.
+    if (g + 1 == count || info[g + 1].cluster != info[g].cluster) adv += int64_t{extra} * 64;
+    st.WordGlyphs.push_back(
+        {info[g].codepoint, cluster,
+         static_cast<int32_t>(std::clamp<int64_t>(adv, INT32_MIN / 2, INT32_MAX / 2)),
+         pos[g].x_offset, pos[g].y_offset});
+    width += adv;
+    if (cluster < 0 || static_cast<size_t>(cluster) > len) continue;
+    st.WordAdvance[static_cast<size_t>(cluster)] += adv;
+    st.WordStarts[static_cast<size_t>(cluster)] = 1;
+    // A word is shaped by itself, so the shaping may always be cut at its start.
+    if (cluster > 0 && (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK))
+      st.WordUnsafe[static_cast<size_t>(cluster)] = 1;
+  }
+  return width;
+}
+
+uint64_t WordHash(const TShapingFace& face, bool rtl, hb_script_t script, int32_t extra,
+                  std::string_view word) {
+  uint64_t seed = reinterpret_cast<uintptr_t>(&face) * 0x9E3779B97F4A7C15ull;
+  seed ^= (static_cast<uint64_t>(script) << 1) ^ (rtl ? 1 : 0) ^
+          (static_cast<uint64_t>(static_cast<uint32_t>(extra)) << 32);
+  return HashBytes(word.data(), word.size(), seed);
+}
+
+// The offset in the store of the shaping of word (at most kKeptWordBytes) in the face,
+// direction, script and character spacing, found or shaped now; hash: WordHash of the same.
+bool Holds(const TWordCache& c, uint32_t at, const TShapingFace& face, bool rtl, hb_script_t script,
+           int32_t extra, std::string_view word) {
+  const TWordShape w = c.HeaderAt(at);
+  return w.Face == &face && w.Rtl == (rtl ? 1u : 0u) && w.Script == script && w.Extra == extra &&
+         w.Length == word.size() && std::memcmp(c.TextAt(at), word.data(), word.size()) == 0;
+}
+
+uint32_t KeptWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_script_t script,
+                  int32_t extra, std::string_view word, uint64_t hash) {
+  TWordCache& c = st.Cache;
+  const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+  size_t mask = c.Slots.size() - 1;
+  size_t slot = 0;
+  if (!c.Slots.empty()) {
+    for (slot = hash & mask; c.Slots[slot] != 0; slot = (slot + 1) & mask) {
+      if ((c.Slots[slot] & 0xFFFFFFFF00000000ull) != tag) continue;
+      const auto at = static_cast<uint32_t>((c.Slots[slot] & 0xFFFFFFFFu) - 1);
+      if (Holds(c, at, face, rtl, script, extra, word)) return at;
+    }
+  }
+
+  TWordShape w;
+  w.Hash = hash;
+  w.Face = &face;
+  w.Script = script;
+  w.Extra = extra;
+  w.Rtl = rtl ? 1 : 0;
+  w.Length = static_cast<uint32_t>(word.size());
+  w.Width = ShapeWord(st, face, rtl, script, extra, word);
+  w.GlyphCount = static_cast<uint32_t>(st.WordGlyphs.size());
+  const size_t len = word.size();
+  const auto at = static_cast<uint32_t>(c.Store.size());
+  c.Store.resize(at + sizeof w + Pad8(len) + Pad8(4 * len) + sizeof(TWordGlyph) * w.GlyphCount);
+  unsigned char* p = c.Store.data() + at;
+  std::memcpy(p, &w, sizeof w);
+  std::memcpy(p + sizeof w, word.data(), len);
+  unsigned char* codes = p + sizeof w + Pad8(len);
+  int64_t sum = 0;
+  for (size_t k = 0; k < len; ++k) {
+    if (k > 0) sum += st.WordAdvance[k - 1];
+    const int32_t code = st.WordStarts[k]
+                             ? static_cast<int32_t>(2 * sum + (st.WordUnsafe[k] ? 1 : 0))
+                             : kInsideCluster;
+    std::memcpy(codes + 4 * k, &code, 4);
+  }
+  if (w.GlyphCount > 0)
+    std::memcpy(codes + Pad8(4 * len), st.WordGlyphs.data(), sizeof(TWordGlyph) * w.GlyphCount);
+
+  ++c.Count;
+  if (2 * c.Count > c.Slots.size()) {
+    // Kept at most half full: grown, and every word put in again.
+    std::vector<uint64_t> old(std::max<size_t>(1024, 2 * c.Slots.size()), 0);
+    old.swap(c.Slots);
+    mask = c.Slots.size() - 1;
+    for (const uint64_t v : old) {
+      if (v == 0) continue;
+      const auto o = static_cast<uint32_t>((v & 0xFFFFFFFFu) - 1);
+      const TWordShape h = c.HeaderAt(o);
+      size_t s = h.Hash & mask;
+      while (c.Slots[s] != 0) s = (s + 1) & mask;
+      c.Slots[s] = v;
+    }
+    slot = hash & mask;
+    while (c.Slots[slot] != 0) slot = (slot + 1) & mask;
+  }
+  c.Slots[slot] = tag | (static_cast<uint64_t>(at) + 1);
+  return at;
 }
 
 }  // namespace
 
 bool NeedsShaping(TQtFont& font, const std::vector<TCharSpan>& chars) {
+  TShaperState& st = State();
   for (const TCharSpan& c : chars) {
     if (c.Code < 0x0300) continue;
-    if (ShapingCharacter(c.Code)) return true;
-    if (font.Glyph(c.Code) == 0 && c.Code != 0xFFFD && !QChar::isSpace(c.Code)) return true;
+    const uint32_t info = InfoOf(st, c.Code);
+    if (info & kciShaping) return true;
+    if (font.Glyph(c.Code) == 0 && c.Code != 0xFFFD && !(info & kciSpace)) return true;
   }
   return false;
+}
+
+bool NeedsShaping(TQtFont& font, std::string_view s) {
+  TShaperState& st = State();
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const auto n = static_cast<int32_t>(s.size());
+  for (int32_t i = 0; i < n;) {
+    if (p[i] < 0xCC) {  // below U+0300
+      ++i;
+      continue;
+    }
+    char32_t c;
+    const int32_t len = DecodeChar(p, i, n, c);
+    if (len == 0) break;
+    i += len;
+    if (c < 0x0300) continue;
+    const uint32_t info = InfoOf(st, c);
+    if (info & kciShaping) return true;
+    if (font.Glyph(c) == 0 && c != 0xFFFD && !(info & kciSpace)) return true;
+  }
+  return false;
+}
+
+int32_t WholeBytes(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const auto n = static_cast<int32_t>(s.size());
+  // Only a lead byte among the last three can start a character that n cuts; every byte that
+  // is no continuation byte starts a character.
+  for (int32_t i = n - 1; i >= 0 && i >= n - 3; --i) {
+    if ((p[i] & 0xC0) == 0x80) continue;
+    char32_t c;
+    return DecodeChar(p, i, n, c) == 0 ? i : n;
+  }
+  return n;
 }
 
 int32_t TShapedRun::PrefixWidth(int32_t n) const {
@@ -411,117 +669,237 @@ int32_t TShapedRun::PrefixWidth(int32_t n) const {
 }
 
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out) {
-  thread_local std::vector<TCharSpan> chars;
-  const std::string text(s);
-  DecodeUtf8(text, static_cast<int32_t>(text.size()), chars);
-  ShapeRun(font, s, chars, rtl, charExtra, out);
-}
-
-void ShapeRun(TQtFont& font, std::string_view s, const std::vector<TCharSpan>& chars, bool rtl,
-              int32_t charExtra, TShapedRun& out) {
   TShaperState& st = State();
+  st.Cache.TrimBeforeRun();
   out.Text.assign(s);
   out.CharExtra = charExtra;
   out.Rtl = rtl;
   out.Font = &font;
-  out.Glyphs.clear();
   const int32_t n = static_cast<int32_t>(s.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
 
-  std::vector<uint8_t>& levels = st.Levels;
-  Levels(st, chars, rtl, levels);
+  // The characters and their properties, then their levels.
+  std::vector<TRunChar>& chars = st.Chars;
+  chars.resize(static_cast<size_t>(n));  // at most a character a byte; cut to the count below
+  size_t count = 0;
+  int32_t whole = 0;
+  while (whole < n) {
+    char32_t code;
+    const int32_t len = DecodeChar(bytes, whole, n, code);
+    if (len == 0) break;
+    TRunChar& c = chars[count++];
+    c.Code = code;
+    c.Offset = whole;
+    c.Length = static_cast<uint8_t>(len);
+    c.Info = InfoOf(st, code);
+    whole += len;
+  }
+  chars.resize(count);
+  Levels(st, chars, rtl);
 
   // Items: maximal spans of characters of one face, script and level. A character that extends
   // the one before it (a mark, a joiner, a variation selector, a skin tone) and the character
   // after a zero width joiner keep the face of their base.
   std::vector<TItem>& items = st.Items;
   items.clear();
-  hb_unicode_funcs_t* ucd = hb_unicode_funcs_get_default();
   TShapingFace* face = nullptr;
   bool afterJoiner = false;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i].Code;
-    const bool extends = ExtendsCluster(c) || afterJoiner;
-    afterJoiner = c == 0x200D;
-    if (face == nullptr || !extends) face = &FaceFor(st, font, c);
-    const hb_script_t script =
-        c < 0x80 ? (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON)
-                 : hb_unicode_script(ucd, c);
-    const int32_t from = chars[i].Offset, to = chars[i].Offset + chars[i].Length;
-    if (!items.empty() && items.back().Face == face && items.back().Level == levels[i] &&
-        (Neutral(script) || Neutral(items.back().Script) || items.back().Script == script)) {
+  for (const TRunChar& ch : chars) {
+    const bool extends = (ch.Info & kciExtends) || afterJoiner;
+    afterJoiner = ch.Code == 0x200D;
+    if (face == nullptr || !extends) face = &FaceFor(st, font, ch.Code);
+    const bool neutral = (ch.Info & kciNeutralScript) != 0;
+    const hb_script_t script = st.Scripts[ch.Info >> kciScriptShift];
+    const int32_t to = ch.Offset + ch.Length;
+    if (!items.empty() && items.back().Face == face && items.back().Level == ch.Level &&
+        (neutral || Neutral(items.back().Script) || items.back().Script == script)) {
       TItem& last = items.back();
       last.End = to;
       if (Neutral(last.Script)) last.Script = script;
     } else {
-      items.push_back({from, to, face, script, levels[i]});
+      TItem& it = items.emplace_back();
+      it.Start = ch.Offset;
+      it.End = to;
+      it.Face = face;
+      it.Script = script;
+      it.Level = ch.Level;
     }
   }
 
-  // Visual order of the items.
+  // The words and spaces of each item in logical order, shaped (or found shaped), and the
+  // widths before each byte summed from them.
+  out.Prefix.resize(static_cast<size_t>(n) + 1);
+  out.Sum.resize(static_cast<size_t>(n) + 1);
+  int64_t* prefix = out.Prefix.data();
+  int64_t* sum = out.Sum.data();
+  out.OwnGlyphs.clear();
+  // The words of a run are looked up in three sweeps, so that the memory of each lookup is
+  // fetched while the others go on (the table and the store are larger than the nearest caches):
+  // hashes (fetching their slots), first guesses (fetching their shapings), then the words.
+  std::vector<TPendingWord>& pending = st.Pending;
+  pending.clear();
+  // Kept words hold their widths in 32 bits: a word of at most kKeptWordBytes with a spacing
+  // far beyond any text's is shaped each time instead.
+  const bool keep = charExtra >= -kKeptExtra && charExtra <= kKeptExtra;
+  TWordCache& cache = st.Cache;
+  const size_t mask = cache.Slots.size() - 1;
+  for (uint32_t k = 0; k < items.size(); ++k) {
+    const TItem& it = items[k];
+    for (int32_t a = it.Start; a < it.End;) {
+      const bool space = bytes[a] == ' ';
+      int32_t b = a + 1;
+      while (b < it.End && (bytes[b] == ' ') == space) ++b;
+      TPendingWord& w = pending.emplace_back();
+      w.Start = a;
+      w.End = b;
+      w.Item = k;
+      if (keep && static_cast<size_t>(b - a) <= kKeptWordBytes) {
+        w.Hash = WordHash(*it.Face, it.Level & 1, it.Script, charExtra,
+                          s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+        if (!cache.Slots.empty()) __builtin_prefetch(&cache.Slots[w.Hash & mask]);
+      }
+      a = b;
+    }
+  }
+  if (!cache.Slots.empty())
+    for (TPendingWord& w : pending) {
+      if (!keep || w.End - w.Start > static_cast<int32_t>(kKeptWordBytes)) continue;
+      const uint64_t tag = w.Hash & 0xFFFFFFFF00000000ull;
+      for (size_t slot = w.Hash & mask; cache.Slots[slot] != 0; slot = (slot + 1) & mask)
+        if ((cache.Slots[slot] & 0xFFFFFFFF00000000ull) == tag) {
+          w.Guess = static_cast<uint32_t>(cache.Slots[slot] & 0xFFFFFFFFu);
+          __builtin_prefetch(cache.Store.data() + w.Guess - 1);
+          __builtin_prefetch(cache.Store.data() + w.Guess - 1 + 64);
+          break;
+        }
+    }
+
+  std::vector<TShapedPart>& parts = st.Parts;
+  parts.clear();
+  int64_t base = 0;
+  for (TItem& it : items) it.FirstPart = it.EndPart = -1;
+  for (const TPendingWord& pw : pending) {
+    TItem& it = items[pw.Item];
+    if (it.FirstPart < 0) it.FirstPart = static_cast<int32_t>(parts.size());
+    const int32_t a = pw.Start, b = pw.End;
+    const std::string_view word = s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+    const bool wordRtl = it.Level & 1;
+    TShapedPart part;
+    part.Face = it.Face;
+    part.Start = a;
+    if (keep && word.size() <= kKeptWordBytes) {
+      part.At =
+          pw.Guess != 0 && Holds(cache, pw.Guess - 1, *it.Face, wordRtl, it.Script, charExtra, word)
+              ? pw.Guess - 1
+              : KeptWord(st, *it.Face, wordRtl, it.Script, charExtra, word, pw.Hash);
+      const TWordShape w = cache.HeaderAt(part.At);
+      const unsigned char* codes = cache.CodesAt(part.At, w.Length);
+      for (uint32_t k = 0; k < w.Length; ++k) {
+        int32_t code;
+        std::memcpy(&code, codes + 4 * k, 4);
+        const int64_t before = base + (code >> 1);
+        sum[a + k] = code == kInsideCluster ? -1 : before;
+        prefix[a + k] = code == kInsideCluster || (code & 1) ? -1 : before;
+      }
+      base += w.Width;
+    } else {
+      const int64_t width = ShapeWord(st, *it.Face, wordRtl, it.Script, charExtra, word);
+      part.Own = true;
+      part.At = static_cast<uint32_t>(out.OwnGlyphs.size());
+      part.Count = static_cast<uint32_t>(st.WordGlyphs.size());
+      out.OwnGlyphs.insert(out.OwnGlyphs.end(), st.WordGlyphs.begin(), st.WordGlyphs.end());
+      int64_t before = base;
+      for (int32_t k = 0; k < b - a; ++k) {
+        if (k > 0) before += st.WordAdvance[static_cast<size_t>(k - 1)];
+        const bool start = st.WordStarts[static_cast<size_t>(k)];
+        sum[a + k] = start ? before : -1;
+        prefix[a + k] = start && !st.WordUnsafe[static_cast<size_t>(k)] ? before : -1;
+      }
+      base += width;
+    }
+    parts.push_back(part);
+    it.EndPart = static_cast<int32_t>(parts.size());
+  }
+  for (int32_t b = whole; b < n; ++b) prefix[b] = sum[b] = -1;
+  prefix[0] = sum[0] = 0;
+  prefix[n] = sum[n] = base;
+  out.Width64 = base;
+
+  // The parts in visual order: the items reordered, the words of a right-to-left item from its
+  // last.
   std::vector<int32_t>& order = st.Order;
   order.resize(items.size());
   std::vector<UBiDiLevel>& itemLevels = st.ItemLevels;
   itemLevels.clear();
   for (const TItem& it : items) itemLevels.push_back(it.Level);
-  if (items.size() == 1)
-    order[0] = 0;
-  else if (!items.empty())
+  // Items of one level (most runs) keep their order, or reverse it at an odd level.
+  if (std::all_of(itemLevels.begin(), itemLevels.end(),
+                  [&](UBiDiLevel l) { return l == itemLevels.front(); })) {
+    for (size_t k = 0; k < order.size(); ++k)
+      order[k] = static_cast<int32_t>((itemLevels.front() & 1) ? order.size() - 1 - k : k);
+  } else {
     ubidi_reorderVisual(itemLevels.data(), static_cast<int32_t>(items.size()), order.data());
-
-  std::vector<int64_t>& advance = st.Advance;
-  std::vector<uint8_t>& starts = st.Starts;
-  std::vector<uint8_t>& unsafe = st.Unsafe;
-  advance.assign(static_cast<size_t>(n) + 1, 0);
-  starts.assign(static_cast<size_t>(n) + 1, 0);
-  unsafe.assign(static_cast<size_t>(n) + 1, 0);
-  const int64_t extra = static_cast<int64_t>(charExtra) * 64;
-  int64_t pen = 0;
-  std::vector<std::pair<int32_t, int32_t>>& words = st.WordSpans;
+  }
+  out.Parts.clear();
   for (const int32_t k : order) {
     const TItem& it = items[static_cast<size_t>(k)];
-    // Words and the spaces between them, in visual order (right to left in odd levels).
-    words.clear();
-    for (int32_t a = it.Start; a < it.End;) {
-      const bool space = s[static_cast<size_t>(a)] == ' ';
-      int32_t b = a + 1;
-      while (b < it.End && (s[static_cast<size_t>(b)] == ' ') == space) ++b;
-      words.emplace_back(a, b);
-      a = b;
+    if (it.Level & 1)
+      out.Parts.insert(out.Parts.end(), std::make_reverse_iterator(parts.begin() + it.EndPart),
+                       std::make_reverse_iterator(parts.begin() + it.FirstPart));
+    else
+      out.Parts.insert(out.Parts.end(), parts.begin() + it.FirstPart, parts.begin() + it.EndPart);
+  }
+  out.Store = &st.Cache;
+  out.Generation = st.Cache.Generation;
+  out.glyphs_.clear();
+  out.glyphsMade_ = false;
+}
+
+const std::vector<TShapedGlyph>& TShapedRun::Glyphs() const {
+  if (glyphsMade_) return glyphs_;
+  TShaperState& st = State();
+  if (Store != &st.Cache || Generation != st.Cache.Generation) {
+    // Shaped on another thread, or the words it refers to have been let go: shaped again.
+    TShapedRun again;
+    ShapeRun(*const_cast<TQtFont*>(Font), Text, Rtl, CharExtra, again);
+    glyphs_ = again.Glyphs();
+    glyphsMade_ = true;
+    return glyphs_;
+  }
+  glyphs_.clear();
+  int64_t pen = 0;
+  const TWordCache& c = st.Cache;
+  for (const TShapedPart& part : Parts) {
+    const TWordGlyph* own = OwnGlyphs.data() + part.At;
+    const unsigned char* kept = nullptr;
+    uint32_t count = part.Count;
+    if (!part.Own) {
+      const TWordShape w = c.HeaderAt(part.At);
+      kept = c.GlyphsAt(part.At, w.Length);
+      count = w.GlyphCount;
     }
-    if (it.Level & 1) std::reverse(words.begin(), words.end());
-    for (const auto& [a, b] : words) {
-      const TWordShape& word =
-          ShapeWord(st, *it.Face, it.Level, it.Script,
-                    s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
-      for (size_t g = 0; g < word.Glyphs.size(); ++g) {
-        const TWordGlyph& wg = word.Glyphs[g];
-        const int32_t cluster = a + wg.Cluster;
-        out.Glyphs.push_back({it.Face, wg.Glyph, cluster, static_cast<int32_t>(pen), wg.Dx, wg.Dy});
-        int64_t adv = wg.Advance;
-        // The character spacing goes after the last glyph of each cluster.
-        if (g + 1 == word.Glyphs.size() || word.Glyphs[g + 1].Cluster != wg.Cluster) adv += extra;
-        pen += adv;
-        if (cluster >= 0 && cluster <= n) {
-          advance[static_cast<size_t>(cluster)] += adv;
-          starts[static_cast<size_t>(cluster)] = 1;
-          // A word is shaped by itself, so the shaping may always be cut at its start.
-          if (wg.Unsafe && wg.Cluster > 0) unsafe[static_cast<size_t>(cluster)] = 1;
-        }
-      }
+    for (uint32_t k = 0; k < count; ++k) {
+      TWordGlyph g;
+      if (part.Own)
+        g = own[k];
+      else
+        std::memcpy(&g, kept + sizeof(TWordGlyph) * k, sizeof g);
+      glyphs_.push_back(
+          {part.Face, g.Glyph, part.Start + g.Cluster, static_cast<int32_t>(pen), g.Dx, g.Dy});
+      pen += g.Advance;
     }
   }
-  out.Width64 = pen;
-  out.Prefix.assign(static_cast<size_t>(n) + 1, -1);
-  out.Sum.assign(static_cast<size_t>(n) + 1, -1);
-  int64_t sum = 0;
-  out.Prefix[0] = out.Sum[0] = 0;
-  for (int32_t b = 1; b <= n; ++b) {
-    sum += advance[static_cast<size_t>(b - 1)];
-    const bool boundary = b == n || starts[static_cast<size_t>(b)];
-    if (boundary) out.Sum[static_cast<size_t>(b)] = sum;
-    if (boundary && (b == n || !unsafe[static_cast<size_t>(b)]))
-      out.Prefix[static_cast<size_t>(b)] = sum;
-  }
+  glyphsMade_ = true;
+  return glyphs_;
+}
+
+std::vector<TShapedGlyph> TShapedRun::TakeGlyphs() {
+  Glyphs();
+  glyphsMade_ = false;
+  Parts.clear();
+  OwnGlyphs.clear();
+  Generation = 0;  // the glyphs are made again by shaping again
+  return std::move(glyphs_);
 }
 
 }  // namespace kd::qt

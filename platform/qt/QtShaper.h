@@ -30,13 +30,31 @@ struct TShapedGlyph {
   int32_t Dx = 0, Dy = 0;
 };
 
+// One glyph of a word's shaping, in the word's visual order. Positions are in 1/64 pixel.
+struct TWordGlyph {
+  uint32_t Glyph = 0;
+  int32_t Cluster = 0;  // from the word's first byte
+  int32_t Advance = 0;  // with the character spacing after the last glyph of its cluster
+  int32_t Dx = 0, Dy = 0;
+};
+
+// A word (or the spaces between words) of a shaped run, in visual order: where it starts, the
+// face it is shaped in, and where its shaping is kept (by the shaper, or by the run itself for
+// a word too long to keep).
+struct TShapedPart {
+  const TShapingFace* Face = nullptr;
+  int32_t Start = 0;
+  uint32_t At = 0;     // offset of the shaping in the shaper's store, or first of OwnGlyphs
+  uint32_t Count = 0;  // glyphs in OwnGlyphs
+  bool Own = false;
+};
+
 // A shaped run: its glyphs and, for every byte offset, the width of the run up to there.
 struct TShapedRun {
   std::string Text;
   int32_t CharExtra = 0;
   bool Rtl = false;
   const TQtFont* Font = nullptr;
-  std::vector<TShapedGlyph> Glyphs;
   // Prefix[b]: width in 1/64 pixel of the bytes before b when a shaping of those bytes alone
   // gives the same glyphs (b starts a shaping cluster that is safe to break at); -1 otherwise.
   std::vector<int64_t> Prefix;
@@ -44,21 +62,37 @@ struct TShapedRun {
   // the run, whether or not it is safe to break there; -1 inside a cluster.
   std::vector<int64_t> Sum;
   int64_t Width64 = 0;
+  std::vector<TShapedPart> Parts;
+  std::vector<TWordGlyph> OwnGlyphs;
+  // The shaper's store the parts refer to, and its generation when the run was shaped.
+  const void* Store = nullptr;
+  uint64_t Generation = 0;
 
   // Whole-pixel width of the run (rounded), and of the first n bytes when known (-1 if not).
   int32_t Width() const { return static_cast<int32_t>((Width64 + 32) >> 6); }
   int32_t PrefixWidth(int32_t n) const;
+  // The glyphs in visual order. Measuring needs only the widths, so the glyphs are put
+  // together from the parts when first asked for (shaped again if the store has moved on).
+  const std::vector<TShapedGlyph>& Glyphs() const;
+  // The glyphs moved out of the run (for keeping them beyond it).
+  std::vector<TShapedGlyph> TakeGlyphs();
+
+ private:
+  friend void ShapeRun(TQtFont&, std::string_view, bool, int32_t, TShapedRun&);
+  mutable std::vector<TShapedGlyph> glyphs_;
+  mutable bool glyphsMade_ = false;
 };
 
-// Whether the first n bytes of s need the shaper with this font.
+// Whether the characters need the shaper with this font.
 bool NeedsShaping(TQtFont& font, const std::vector<TCharSpan>& chars);
+// The same for the characters of s (DecodeUtf8 of s), decoded only until one needs it.
+bool NeedsShaping(TQtFont& font, std::string_view s);
+// Bytes of the whole characters of s (a character cut off by its end is left out).
+int32_t WholeBytes(std::string_view s);
 
 // Shapes s with the font; rtl: the run's reading order is right to left. charExtra pixels are
 // added after every grapheme cluster.
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out);
-// The same with the characters of s already decoded (DecodeUtf8 of all of s).
-void ShapeRun(TQtFont& font, std::string_view s, const std::vector<TCharSpan>& chars, bool rtl,
-              int32_t charExtra, TShapedRun& out);
 
 // The raw font a glyph of the face is drawn with.
 const QRawFont& RawFontOf(const TShapingFace& face);
