@@ -368,6 +368,7 @@ std::unique_ptr<TKDFontInfoCache> TKDFormatter::Start(int32_t Y0) {
   State.MaxLineChars = Data_.GetMaxLength();
   State.WordWrapOn = Data_.GetWordWrap();
   State.Canvas = &FormatCanvas_;
+  lastNo_ = -1;
   showSpecial_ = Data_.GetOptions().Contains(kdoShowSpecialCharacters);
   showSoftHyphens_ = showSpecial_ && KDVisibleSpecialCharacters.Contains(kdscSoftHyphen);
   // A chunk's cache is its own: the data's hook (which may note the cache) is not asked.
@@ -469,6 +470,7 @@ void TKDFormatter::FormatItem(int32_t i, const std::string* Text, int32_t Offset
 }
 
 int32_t TKDFormatter::CurrentLineStart() const {
+  if (State.LineStart < State.DrawCount) return State.LineStart;
   int32_t d = State.DrawCount - 1;
   while (d > 0 && !DI(d).BeginsLine) --d;
   return std::max(d, 0);
@@ -481,10 +483,14 @@ void TKDFormatter::ApplySpacingDescent(const TParaInfo& Para) {
 
 int32_t TKDFormatter::Insert(const TKDDrawLineInfo& DrawItem, int32_t i, bool First) {
   const int32_t d = State.DrawCount;
-  if (d == Out_.Count())
-    Out_.AddNew() = DrawItem;
-  else
+  if (d == Out_.Count()) {
+    last_ = &Out_.AddCopy(DrawItem);
+    lastNo_ = d;
+  } else {
     Out_.Insert(d, std::make_unique<TKDDrawLineInfo>(DrawItem));
+    lastNo_ = -1;
+  }
+  if (DrawItem.BeginsLine) State.LineStart = d;
   if (First) Item(i)->FirstDrawItemNo = d;
   ++State.DrawCount;
   return d;

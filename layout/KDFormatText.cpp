@@ -216,9 +216,14 @@ void TKDFormatter::PrepareRun(const std::string& D, int32_t o, int32_t L) {
   runPrintable_ = printable;
   int32_t w = 0;
   bool ascii = true;
-  for (int32_t k = 0; printable && k < L; ++k) {
-    w += table[p[k]];
-    ext[k] = w;
+  if (printable) {
+    // Unrolled: the running sum is one chain of additions anyway, the loop's own counting and
+    // testing is paid once per four characters.
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < L; ++k) {
+      w += table[p[k]];
+      ext[k] = w;
+    }
   }
   for (int32_t k = 0; !printable && k < L; ++k) {
     const unsigned char c = p[k];
@@ -359,13 +364,19 @@ void TKDFormatter::FormatTextRun(int32_t i, const std::string& Text, int32_t Off
   runShaped_ = false;
   runStart_ = Offset;
   runBreaks_.clear();
+  bool plain = false;
   if (Wraps(para)) {
     PrepareRun(Text, Offset, Length);
+    plain = runPrintable_;
     if (!runPrintable_ && !item->ItemFlags.Contains(kdifWideText))
       BreaksBeyondSpaces(
           std::string_view(Text).substr(static_cast<size_t>(Offset), static_cast<size_t>(Length)),
           runBreaks_);
   }
+  if (!plain)
+    State.PlainFrom = INT32_MAX;
+  else if (State.PlainFrom > State.DrawCount)
+    State.PlainFrom = State.DrawCount;
   // The last break beyond spaces that leaves at most n bytes from pos on the line, as a length
   // from pos; -1 for none.
   const auto lastBreak = [&](int32_t from, int32_t n) {
@@ -523,6 +534,7 @@ void TKDFormatter::DropTrailingSpace(int32_t i) {
   if (last.Length == 1 && (DI(d - 1).ItemNo == last.ItemNo || last.ItemNo == i)) {
     RemoveJumpAreas(d);
     Out_.Delete(d);
+    lastNo_ = -1;
     --State.DrawCount;
   } else {
     --last.Length;
@@ -559,7 +571,8 @@ int32_t TKDFormatter::StartNewLine(int32_t i, bool Wrapping) {
   brokeAtRunEnd_ = false;
   if (Wrapping && !State.SkipSpace && State.DrawCount > 0) DropTrailingSpace(i);
   // A soft hyphen at the end of a wrapped line shows as a dash: the line grows by its width.
-  if (Wrapping && State.DrawCount > 0 && !showSoftHyphens_) {
+  if (Wrapping && State.DrawCount > 0 && State.DrawCount - 1 < State.PlainFrom &&
+      !showSoftHyphens_) {
     TKDDrawLineInfo& last = DI(State.DrawCount - 1);
     TCustomKDItemInfo* it = Item(last.ItemNo);
     if (it->StyleNo >= 0 && EndsWithSoftHyphen(*it, last)) {

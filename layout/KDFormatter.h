@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,11 @@ struct TKDFormatState {
   int32_t LineWidth = -1;  // width available to the current line
   int32_t LineLeft = 0;    // x of the line's left edge: scaled left margin + line indent
   int32_t DrawCount = 0;   // drawing items made so far (where the next one goes)
-  int32_t VShift = 0;      // vertical shift of the text style in use
+  int32_t LineStart = 0;   // the drawing item that begins the current line
+  // The drawing items from PlainFrom on come from runs of printable ASCII or are no text
+  // (INT32_MAX when the latest run is other text): none ends with a soft hyphen.
+  int32_t PlainFrom = INT32_MAX;
+  int32_t VShift = 0;                             // vertical shift of the text style in use
   int32_t LeftIndent = 0, RightIndent = 0;        // scaled indents of the current paragraph
   int32_t CurStyleNo = -1;                        // style whose font is selected; -1 for none
   int32_t SpacingAscent = 0, SpacingDescent = 0;  // parts of an at-least / exact line height
@@ -195,7 +200,9 @@ class TKDFormatter {
     }
     return *lastPara_;
   }
-  TKDDrawLineInfo& DI(int32_t d) const { return *Out_.Items(d); }
+  // The drawing item made last is asked for most (line ends, trailing spaces): it is kept at
+  // hand while it stays the last one.
+  TKDDrawLineInfo& DI(int32_t d) const { return d == lastNo_ ? *last_ : *Out_.Items(d); }
   // Index of the drawing item that begins the line ending with drawing item DrawCount - 1.
   int32_t CurrentLineStart() const;
   bool Wraps(const TParaInfo& Para) const {
@@ -237,6 +244,8 @@ class TKDFormatter {
   TKDStyle& Style_;
   TCanvas& FormatCanvas_;
   TKDResolution& R_;
+  TKDDrawLineInfo* last_ = nullptr;  // drawing item lastNo_ (-1: none kept)
+  int32_t lastNo_ = -1;
   const TParaInfo* lastPara_ = nullptr;
   int32_t lastParaNo_ = 0;
   const TParaInfo* Para_ = nullptr;           // paragraph style of the item being formatted

@@ -92,6 +92,12 @@ class TKDRecordList {
     r = T();
     return r;
   }
+  // Appends a copy of Record; a reference to it.
+  T& AddCopy(const T& Record) {
+    T& r = Grow();
+    r = Record;
+    return r;
+  }
   // Appends obj: a T is copied into the list (obj is freed), an object of a derived class is
   // kept as it is. The index.
   int32_t Add(std::unique_ptr<T> obj) {
@@ -262,7 +268,21 @@ class TKDRecordList {
     return Slot(i);
   }
   // A new last slot (its record as the last use left it).
+  // Inline for the common case of room in the last block; the first slot of a new block is
+  // made out of line.
   T& Grow() {
+    if (!segs_.empty()) {
+      TSegment& s = segs_.back();
+      const int32_t l = s.Count, b = BlockOf(l);
+      if (static_cast<size_t>(b) < s.Blocks.size()) {
+        ++s.Count;
+        ++count_;
+        return s.Blocks[static_cast<size_t>(b)][static_cast<size_t>(l - BlockStart(b))];
+      }
+    }
+    return GrowBlock();
+  }
+  [[gnu::noinline]] T& GrowBlock() {
     if (segs_.empty()) segs_.emplace_back();
     TSegment& s = segs_.back();
     const int32_t l = s.Count, b = BlockOf(l);

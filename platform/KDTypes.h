@@ -173,8 +173,16 @@ bool IdentToColor(const std::string& name, TColor& c);
 constexpr int32_t Sat32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
-constexpr int32_t SatAdd(int32_t a, int32_t b) { return Sat32(int64_t{a} + b); }
-constexpr int32_t SatSub(int32_t a, int32_t b) { return Sat32(int64_t{a} - b); }
+// The sum and difference test the overflow flag of the plain operation (the limit taken then
+// follows from b's sign): formatting adds and subtracts on every line.
+constexpr int32_t SatAdd(int32_t a, int32_t b) {
+  int32_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? (b < 0 ? INT32_MIN : INT32_MAX) : r;
+}
+constexpr int32_t SatSub(int32_t a, int32_t b) {
+  int32_t r = 0;
+  return __builtin_sub_overflow(a, b, &r) ? (b < 0 ? INT32_MAX : INT32_MIN) : r;
+}
 constexpr int32_t SatMul(int32_t a, int32_t b) { return Sat32(int64_t{a} * b); }
 
 // ---------------------------------------------------------------------------

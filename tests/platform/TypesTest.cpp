@@ -44,6 +44,14 @@ TEST(TypesTest, SaturatingArithmeticStopsAtTheLimits) {
   EXPECT_EQ(SatMul(1 << 20, 1 << 20), INT32_MAX);
   EXPECT_EQ(SatMul(-(1 << 20), 1 << 20), INT32_MIN);
   EXPECT_EQ(SatAdd(-7, 3), -4);
+  // Sum and difference against the 64-bit result clamped, around both limits and zero.
+  const int32_t edges[] = {INT32_MIN, INT32_MIN + 1, -(1 << 30),    -2,       -1, 0, 1,
+                           2,         1 << 30,       INT32_MAX - 1, INT32_MAX};
+  for (int32_t a : edges)
+    for (int32_t b : edges) {
+      EXPECT_EQ(SatAdd(a, b), Sat32(int64_t{a} + b)) << a << " + " << b;
+      EXPECT_EQ(SatSub(a, b), Sat32(int64_t{a} - b)) << a << " - " << b;
+    }
   // A picture of a huge display size painted at x = 6.
   EXPECT_EQ(Bounds(6, 6, INT32_MAX, INT32_MAX), (TRect{6, 6, INT32_MAX, INT32_MAX}));
   EXPECT_EQ(Bounds(-3, 2, 10, 4), (TRect{-3, 2, 7, 6}));
