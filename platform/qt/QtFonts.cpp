@@ -218,6 +218,13 @@ TQtFont::TQtFont(const TFont& f) {
   }
 }
 
+void TQtFont::SetDecorations(bool AUnderline, bool AStrikeOut) {
+  Underline = AUnderline;
+  StrikeOut = AStrikeOut;
+  metrics_.tmUnderlined = AUnderline;
+  metrics_.tmStruckOut = AStrikeOut;
+}
+
 void TQtFont::ReadTables() {
   if (!raw_.isValid()) return;
   head_ = raw_.fontTable("head");
@@ -309,8 +316,24 @@ TQtFont& RealiseFont(const TFont& f) {
   }();
   TFontRequest key = RequestOf(f);
   auto it = cache->find(key);
-  if (it == cache->end()) it = cache->emplace(std::move(key), std::make_unique<TQtFont>(f)).first;
-  return *it->second;
+  if (it != cache->end()) return *it->second;
+  // Underline and strike-out change neither the face nor its metrics and advances: a font that
+  // differs from a realised one only in them starts as a copy of it (with the characters that
+  // one measured), instead of opening and measuring the same face again.
+  std::unique_ptr<TQtFont> font;
+  for (int k = 0; k < 4 && font == nullptr; ++k) {
+    TFontRequest sibling = key;
+    sibling.Underline = (k & 1) != 0;
+    sibling.StrikeOut = (k & 2) != 0;
+    if (sibling == key) continue;
+    const auto s = cache->find(sibling);
+    if (s != cache->end()) {
+      font = std::make_unique<TQtFont>(*s->second);
+      font->SetDecorations(key.Underline, key.StrikeOut);
+    }
+  }
+  if (font == nullptr) font = std::make_unique<TQtFont>(f);
+  return *cache->emplace(std::move(key), std::move(font)).first->second;
 }
 
 }  // namespace kd::qt

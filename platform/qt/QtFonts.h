@@ -89,6 +89,8 @@ class TQtFont {
 
   // Decoration lines drawn across whole runs, in pixels below the baseline (top of the band).
   bool Underline = false, StrikeOut = false;
+  // Makes the font the same face with these decorations (what a TFont asking for them gets).
+  void SetDecorations(bool AUnderline, bool AStrikeOut);
   int32_t UnderlineTop = 0, UnderlineSize = 1, StrikeTop = 0, StrikeSize = 1;
 
  private:
@@ -122,8 +124,20 @@ class TQtFont {
   // Font tables of scalable faces (empty otherwise).
   QByteArray os2_, post_, head_;
   int32_t unitsPerEm_ = 0;
-  std::array<TCharInfo, 256> small_;               // code points below 256
-  std::array<std::unique_ptr<TPage>, 256> pages_;  // code points 256 to 0xFFFF
+  std::array<TCharInfo, 256> small_;  // code points below 256
+  // Pages made as needed; a copy of the font copies them.
+  struct TPages {
+    std::array<std::unique_ptr<TPage>, 256> Pages;
+    TPages() = default;
+    TPages(const TPages& Other) {
+      for (size_t k = 0; k < Pages.size(); ++k)
+        if (Other.Pages[k]) Pages[k] = std::make_unique<TPage>(*Other.Pages[k]);
+    }
+    TPages& operator=(const TPages&) = delete;
+    std::unique_ptr<TPage>& operator[](size_t k) { return Pages[k]; }
+    const std::unique_ptr<TPage>& operator[](size_t k) const { return Pages[k]; }
+  };
+  TPages pages_;                                   // code points 256 to 0xFFFF
   std::unordered_map<char32_t, TCharInfo> large_;  // beyond
 };
 
