@@ -12,10 +12,12 @@
 // does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
 // the viewer (the call, and until the freeing thread has freed what it was left), the resident
 // memory per character of text, and the peak memory the second format adds over the filled viewer
-// against the first format's (peak 2/1). With --threads, the first and the warm format are also run
-// with that many formatting threads (FormatThreads of the viewer) for the scaling curve; the
-// machine's cores used are whatever taskset gives the program. Build in Release for meaningful
-// figures.
+// against the first format's (peak 2/1); in parentheses the shape of the layout and the minor page
+// faults of the first and of a warm format (the first touch of fresh memory, which the warm pass
+// does not pay). With --threads, the first and the warm format are also run with that many
+// formatting threads (FormatThreads of the viewer) for the scaling curve; the machine's cores used
+// are whatever taskset gives the program. Build in Release for meaningful figures.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -76,6 +78,13 @@ size_t PeakBytes() {
   return 0;
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Page faults of the process so far that needed no reading (the first touch of fresh memory).
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
 
 // Greedy line breaking at spaces over a table of float advances: the least work any layout of
 // this text at this width has to do (no drawing items, no fonts beyond the table).
@@ -140,9 +149,11 @@ int Child(int32_t n, int32_t threads, bool qt) {
   const size_t rssFilled = ResidentBytes();
   ResetPeak();
 
+  const long faults0 = MinorFaults();
   Clock::time_point t0 = Clock::now();
   viewer->FormatDocument();
   const double first = Ms(Clock::now() - t0);
+  const long faultsFirst = MinorFaults() - faults0;
   const size_t rss1 = ResidentBytes();
   const size_t peak1 = PeakBytes() - rssFilled;
   ResetPeak();
@@ -152,12 +163,14 @@ int Child(int32_t n, int32_t threads, bool qt) {
 
   std::vector<double> warm;
   const int warmRuns = n >= 1000000 ? 3 : n >= 100000 ? 5 : 9;
+  const long faults1 = MinorFaults();
   for (int r = 0; r < warmRuns; ++r) {
     t0 = Clock::now();
     viewer->FormatDocument();
     warm.push_back(Ms(Clock::now() - t0));
     if (r == 0) peak2 = PeakBytes() - rssFilled;
   }
+  const long faultsWarm = (MinorFaults() - faults1) / warmRuns;
   QApplication::processEvents();
 
   // Pointer moves over the view in the middle of the document.
@@ -210,10 +223,10 @@ int Child(int32_t n, int32_t threads, bool qt) {
   std::printf(
       "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f freed=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
-      "runs=%d\n",
+      "runs=%d faults1=%ld faultsw=%ld\n",
       n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, freed, rss1,
-      rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines),
-      runs);
+      rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines), runs,
+      faultsFirst, faultsWarm);
   return 0;
 }
 
@@ -257,7 +270,9 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
     std::ostringstream shape;
     shape << static_cast<long long>(Field(line, "drawitems")) << " drawing items, "
           << static_cast<long long>(Field(line, "height")) << " px, floor "
-          << static_cast<long long>(Field(line, "floorlines")) << " lines";
+          << static_cast<long long>(Field(line, "floorlines")) << " lines, page faults first "
+          << static_cast<long long>(Field(line, "faults1")) << " / warm "
+          << static_cast<long long>(Field(line, "faultsw"));
     res.Shape = shape.str();
   }
   return res;
