@@ -137,7 +137,7 @@ struct TWordCache {
   // Bounded: the words of a new document come in. Emptied only between runs, so that a run's
   // words stay where they are while it is shaped.
   void TrimBeforeRun() {
-    if (Count < 50000 && Store.size() < (size_t{1} << 23)) return;
+    if (Count < 50000 && Store.size() < (size_t{1} << 25)) return;
     Store.clear();
     Slots.assign(Slots.size(), 0);
     Count = 0;
