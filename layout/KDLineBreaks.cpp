@@ -53,12 +53,20 @@ bool MayBreakBeyondSpaces(std::string_view run) {
 void BreaksBeyondSpaces(std::string_view run, std::vector<int32_t>& out) {
   out.clear();
   if (!MayBreakBeyondSpaces(run) || text::BreaksOnlyAfterSpaces(run)) return;
-  std::vector<int32_t> all;
+  thread_local std::vector<int32_t> all;  // its capacity serves run after run
   text::LineBreakOpportunities(run, all);
   for (const int32_t p : all) {
     if (!utf8::IsBoundary(run, p)) continue;
+    // A break after a space is the formatter's own.
+    if (run[static_cast<size_t>(p - 1)] == ' ') continue;
+    // A character from U+05C0 on other than the quotes (lead byte E2) is kept without decoding
+    // either side: most breaks of text written without spaces are before one.
+    const auto lead = static_cast<unsigned char>(run[static_cast<size_t>(p)]);
+    if (lead >= 0xD7 && lead != 0xE2) {
+      out.push_back(p);
+      continue;
+    }
     const char32_t before = DecodeAt(run, utf8::CharStart(run, p - 1));
-    if (before == ' ') continue;  // a break after a space is the formatter's own
     if (BreaksOnlyAtSpaces(before) && BreaksOnlyAtSpaces(DecodeAt(run, p))) continue;
     out.push_back(p);
   }
