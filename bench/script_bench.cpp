@@ -3,12 +3,14 @@
 // from a fallback face), "Arial" 10 pt, text width 282 pixels, on the Qt canvas, beside
 // QTextDocument laying out the same text with the same font and width, in the same run.
 //
-//   script_bench [--paragraphs N]
+//   script_bench [--paragraphs N] [--joined KB]... [--font FAMILY]
 //
 // Prints for each script the paragraphs, drawing items and lines, the full format time, the
-// QTextDocument layout time and their ratio. Times are medians of several runs taken in
-// alternating rounds of both layouts. Build in Release, and pin it to one core (taskset), for
-// meaningful figures.
+// QTextDocument layout time and their ratio. With --joined (repeatable) it formats instead one
+// paragraph of KB kilobytes of joined Arabic letters without a space, each line a cut inside
+// the one word, beside QTextDocument laying out the same paragraph. Times are medians of several
+// runs taken in alternating rounds of both layouts. Build in Release, and pin it to one core
+// (taskset), for meaningful figures.
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QTextCursor>
@@ -118,16 +120,63 @@ TRow Measure(const char* script, const std::vector<std::string>& paras, kd::TCan
   return row;
 }
 
+// One paragraph of about kb kilobytes of an Arabic word repeated with no space: letters joined
+// to either side or to the right only, as in running text, none of them a break.
+std::string JoinedArabic(int32_t kb) {
+  const std::string word = "مرحبا";
+  std::string text;
+  const size_t bytes = static_cast<size_t>(kb) * 1024;
+  while (text.size() < bytes) text += word;
+  return text;
+}
+
+// The first format of the paragraph in a fresh formatted data (the font caches already warm),
+// and QTextDocument's layout of it; medians of a few runs where a run is short.
+TRow MeasureJoined(int32_t kb, const std::string& font, kd::TCanvas& canvas) {
+  TRow row;
+  row.Script = "joined";
+  row.Paragraphs = 1;
+  const std::vector<std::string> paras = {JoinedArabic(kb)};
+  kd::TKDStyle style(nullptr);
+  if (!font.empty()) style.TextStyles->Items(0)->FontName = font;
+  std::vector<double> formats, layouts;
+  for (int r = 0; r < (kb >= 1000 ? 1 : 3); ++r) {
+    kd::TCustomKDFormattedData data;
+    data.View.Style = &style;
+    data.View.FormatCanvas = &canvas;
+    data.View.ClientWidth = kTextWidth + kMargins;
+    data.View.ClientHeight = 315;
+    data.AppendTextRun(paras[0], 0, 0);
+    const Clock::time_point t0 = Clock::now();
+    data.DoFormat(false, true, true, nullptr);
+    formats.push_back(Ms(Clock::now() - t0));
+    layouts.push_back(QtLayoutMs(paras));
+    row.DrawItems = data.DrawItems.Count();
+    row.Lines = 0;
+    for (int32_t i = 0; i < row.DrawItems; ++i) row.Lines += data.DrawItems[i]->BeginsLine;
+  }
+  row.Format = Median(formats);
+  row.QtLayout = Median(layouts);
+  return row;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int32_t n = 10000;
+  std::vector<int32_t> joinedKb;
+  std::string joinedFont;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--paragraphs" && i + 1 < argc) {
       n = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--font" && i + 1 < argc) {
+      joinedFont = argv[++i];
+    } else if (a == "--joined" && i + 1 < argc) {
+      joinedKb.push_back(std::max(1, std::atoi(argv[++i])));
     } else {
-      std::fprintf(stderr, "usage: script_bench [--paragraphs N]\n");
+      std::fprintf(stderr,
+                   "usage: script_bench [--paragraphs N] [--joined KB]... [--font FAMILY]\n");
       return 2;
     }
   }
@@ -146,6 +195,17 @@ int main(int argc, char** argv) {
       "日本語",         "の", "テキスト", "は",   "単語", "の間",    "に",
       "空白",           "が", "ない",     "ので", "行",   "文字",    "で",
       "折り返されます", "、", "ちょっと", "東京", "から", "きました"};
+  if (!joinedKb.empty()) {
+    std::printf("%-9s %8s %10s %8s %11s %13s %8s\n", "script", "KB", "drawitems", "lines",
+                "format ms", "QTextDoc ms", "ratio");
+    for (int32_t kb : joinedKb) {
+      const TRow r = MeasureJoined(kb, joinedFont, canvas);
+      std::printf("%-9s %8d %10d %8d %11.1f %13.1f %7.1fx\n", r.Script, kb, r.DrawItems, r.Lines,
+                  r.Format, r.QtLayout, r.QtLayout / r.Format);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   std::printf("%-9s %10s %10s %8s %11s %13s %8s\n", "script", "paragraphs", "drawitems", "lines",
               "format ms", "QTextDoc ms", "ratio");
   const TRow rows[] = {

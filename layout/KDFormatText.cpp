@@ -78,24 +78,31 @@ int32_t TKDFormatter::Fit(const std::string& D, int32_t From, int32_t L, int32_t
   const std::string_view run(D.data() + From, static_cast<size_t>(L));
   if (!fs.Wraps()) return FitChars(*State.Canvas, run, Avail, fs);
   // The fit of a long run is decided within its first few line widths: offer a prefix that
-  // surely overflows Avail and look at the whole run only when all of that prefix fits. The
-  // answer is the same (extents grow with the prefix), without measuring the paragraph's tail
-  // for every line.
+  // likely overflows Avail, doubled while all of it fits (glyphs far narrower than the font's
+  // average, such as Arabic from a fallback face), and look at the whole run only when the
+  // prefix reaches its end. The answer is the same (extents grow with the prefix), and a line
+  // costs about what its own text costs instead of the paragraph's whole tail.
   const int32_t charW = std::max(1, curEntry_ != nullptr ? curEntry_->Metrics.tmAveCharWidth : 1);
-  const int64_t guess = 2 * (static_cast<int64_t>(Avail) / charW + 1) + 16;
-  if (guess < L) {
+  const bool knownStart =
+      runShaped_ &&
+      (From == runStart_ || runExtents_[static_cast<size_t>(From - runStart_ - 1)] >= 0);
+  for (int64_t guess = 2 * (static_cast<int64_t>(Avail) / charW + 1) + 16; guess < L; guess *= 2) {
     int32_t p = utf8::CharStart(run, static_cast<int32_t>(guess));
-    // A shaped prefix ends where the run's shaping gives its width (the next word end), so
-    // that the prefix is not shaped again by itself only to learn that it overflows.
-    if (runShaped_ &&
-        (From == runStart_ || runExtents_[static_cast<size_t>(From - runStart_ - 1)] >= 0))
-      while (p < L && ShapedExtent(From, p) < 0) ++p;
-    if (p > 0 && p < L) {
-      const int32_t n =
-          runShaped_ ? FitAtBreaks(run.substr(0, static_cast<size_t>(p)), From, Avail, fs)
-                     : FitChars(*State.Canvas, run.substr(0, static_cast<size_t>(p)), Avail, fs);
-      if (n < p) return n;
+    // A shaped prefix ends where the run's shaping gives its width (the next word end, looked
+    // for up to the next doubling), so that the prefix is not shaped again by itself only to
+    // learn that it overflows.
+    if (knownStart) {
+      const int32_t limit = static_cast<int32_t>(std::min<int64_t>(L, 2 * guess));
+      int32_t q = p;
+      while (q < limit && ShapedExtent(From, q) < 0) ++q;
+      if (q < limit || q == L) p = q;
     }
+    if (p >= L) break;
+    if (p <= 0) continue;
+    const std::string_view prefix = run.substr(0, static_cast<size_t>(p));
+    const int32_t n = runShaped_ ? FitAtBreaks(prefix, From, Avail, fs)
+                                 : FitChars(*State.Canvas, prefix, Avail, fs);
+    if (n < p) return n;
   }
   return runShaped_ ? FitAtBreaks(run, From, Avail, fs) : FitChars(*State.Canvas, run, Avail, fs);
 }
