@@ -294,27 +294,6 @@ int32_t TCustomKDFormattedData::CalcMinDocumentWidth(TCanvas& Canvas, const TKDR
   return gauge.Result;
 }
 
-void TCustomKDFormattedData::UpdateJumpPositions() {
-  const int32_t valign = GetVerticalAlignmentOffset();
-  // A viewer answers the origin from its host's client size, which costs far more than the
-  // move itself: asked once per data (the areas of one data come in a row), not per area.
-  const TCustomKDFormattedData* originOf = nullptr;
-  TPoint origin;
-  JumpList.ForEach(0, JumpList.Count(), [&](TKDJumpInfo& area) {
-    TCustomKDFormattedData* data = area.Data != nullptr ? area.Data : this;
-    if (area.DrawItemIndex < 0 || area.DrawItemIndex >= data->DrawItems.Count()) return;
-    const TKDDrawLineInfo& d = *data->DrawItems[area.DrawItemIndex];
-    if (data != originOf) {
-      origin = data->DataOrigin();
-      originOf = data;
-    }
-    area.Left = SatAdd(d.Left, origin.X);
-    area.Top = SatSub(SatAdd(d.Top, origin.Y), valign);
-  });
-  // Indexed again when the pointer handlers first ask (JumpAreaIndex), not by every format.
-  jumpIndex_.Clear();
-}
-
 void TCustomKDFormattedData::MoveEmbeddedObjects() {
   if (ChildControlCount() == 0) return;
   SetChildAlignSuspended(true);

@@ -4,7 +4,9 @@
 // workers, and the runs are stitched together by adding the height above each run to its
 // drawing items and by numbering its drawing items and jumps after those of the runs before.
 // The result is the single-threaded layout's, to the byte; documents that use what could make a
-// run depend on more than the height above it are laid out on one thread.
+// run depend on more than the height above it are laid out on one thread. Moving the hypertext
+// areas onto their drawing items after a layout runs on the same threads.
+#include <tbb/blocked_range.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -25,6 +27,8 @@ namespace {
 
 // A few runs per thread even out their lengths.
 constexpr int32_t kRunsPerThread = 8;
+// Lists of fewer hypertext areas are moved onto their drawing items on one thread.
+constexpr int32_t kParallelAreas = 2048;
 
 // Items whose layout needs nothing but the state within their paragraph: plain text and
 // horizontal lines. Other kinds run code of their own while formatting (size fitting, areas they
@@ -153,6 +157,55 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
     JumpList.Append(std::move(c.JumpList));
   }
   return true;
+}
+
+void TCustomKDFormattedData::UpdateJumpPositions() {
+  const int32_t valign = GetVerticalAlignmentOffset();
+  const auto place = [valign](TKDJumpInfo& area, const TKDDrawLines& items, TPoint origin) {
+    if (area.DrawItemIndex < 0 || area.DrawItemIndex >= items.Count()) return;
+    const TKDDrawLineInfo& d = *items[area.DrawItemIndex];
+    area.Left = SatAdd(d.Left, origin.X);
+    area.Top = SatSub(SatAdd(d.Top, origin.Y), valign);
+  };
+  // A viewer answers the origin from its host's client size, which costs far more than the move
+  // itself: this data's is asked once. Its areas are moved on the layout's threads when there
+  // are many (reading each area's drawing item is a miss of the cache); areas of other data are
+  // moved afterwards on this thread, as only it may ask them for their origin.
+  const TPoint origin = DataOrigin();
+  std::atomic<bool> foreign{false};
+  const auto moveOwn = [&](int32_t first, int32_t last) {
+    JumpList.ForEach(first, last, [&](TKDJumpInfo& area) {
+      if (area.Data != nullptr && area.Data != this)
+        foreign = true;
+      else
+        place(area, DrawItems, origin);
+    });
+  };
+  const int32_t n = JumpList.Count();
+  const int32_t threads = LayoutThreads();
+  if (threads > 1 && n >= kParallelAreas) {
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, kParallelAreas / 4),
+                        [&](const tbb::blocked_range<int32_t>& r) { moveOwn(r.begin(), r.end()); });
+    });
+  } else {
+    moveOwn(0, n);
+  }
+  if (foreign) {
+    const TCustomKDFormattedData* originOf = nullptr;
+    TPoint other;
+    JumpList.ForEach(0, n, [&](TKDJumpInfo& area) {
+      if (area.Data == nullptr || area.Data == this) return;
+      if (area.Data != originOf) {
+        other = area.Data->DataOrigin();
+        originOf = area.Data;
+      }
+      place(area, area.Data->DrawItems, other);
+    });
+  }
+  // Indexed again when the pointer handlers first ask (JumpAreaIndex), not by every format.
+  jumpIndex_.Clear();
 }
 
 }  // namespace kd
