@@ -66,11 +66,11 @@ void TKDStyle::DrawCheckpoint(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Lin
     Canvas.Brush().Style = bsClear;
     if (ItemNo != -1) {
       Canvas.Pen().Style = psSolid;
-      Canvas.Ellipse(X - 2, Y - 2, X + 2, Y + 2);
+      Canvas.Ellipse(SatSub(X, 2), SatSub(Y, 2), SatAdd(X, 2), SatAdd(Y, 2));
     }
     Canvas.Pen().Style = psDot;
-    Canvas.MoveTo(LineLeft - XShift, Y);
-    Canvas.LineTo(LineLeft + LineWidth - XShift, Y);
+    Canvas.MoveTo(SatSub(LineLeft, XShift), Y);
+    Canvas.LineTo(Sat32(int64_t{LineLeft} + LineWidth - XShift), Y);
   }
   Canvas.Pen().Style = psSolid;
   Canvas.Brush().Style = bsClear;

@@ -352,19 +352,20 @@ void TCustomKDFontInfo::DrawRunText(const TKDRawByteString& s, TCanvas& Canvas, 
     int32_t T, Y;
     if (const TOutlineTextMetric* m = outline()) {
       T = m->otmsUnderscoreSize;
-      Y = Top + m->otmTextMetrics.tmAscent - m->otmsUnderscorePosition + T / 2;
+      Y = Sat32(int64_t{Top} + m->otmTextMetrics.tmAscent - m->otmsUnderscorePosition + T / 2);
     } else {
       T = LineThicknessForFontSize(f.Size());
-      Y = Top + Height - T / 2;
+      Y = Sat32(int64_t{Top} + Height - T / 2);
     }
-    DrawUnderline(Canvas, UnderlineType, UnderlineColorFor(Canvas, DrawState), Left, Left + Width,
-                  Y, T);
+    DrawUnderline(Canvas, UnderlineType, UnderlineColorFor(Canvas, DrawState), Left,
+                  SatAdd(Left, Width), Y, T);
     Canvas.Pen().Style = psSolid;
   }
   if (StyleEx.Contains(kdfsOverline)) {
     const TOutlineTextMetric* m = outline();
     int32_t T = m ? m->otmsUnderscoreSize : LineThicknessForFontSize(f.Size());
-    DrawStyledHLine(Canvas, f.Color(), kdlkSolid, T, Left, Left + Width, Top - T / 2, 0);
+    DrawStyledHLine(Canvas, f.Color(), kdlkSolid, T, Left, SatAdd(Left, Width), SatSub(Top, T / 2),
+                    0);
     Canvas.Pen().Style = psSolid;
   }
   if (removedUnderline) f.SetStyle(f.Style() + TFontStyles{fsUnderline});
@@ -393,11 +394,11 @@ void DrawUnderline(TCanvas& Canvas, TKDUnderlineType Type, TColor Color, int32_t
       {kdlkDashDotDot, 16, true},   // kdutThickDashDotDotted
   };
   const Pattern& p = patterns[Type];
-  if (p.Thick) T *= 2;
+  if (p.Thick) T = SatMul(T, 2);
   if (Type == kdutDouble) {
     int32_t t2 = std::max(1, static_cast<int32_t>(std::nearbyint(T / 2.0)));
-    DrawStyledHLine(Canvas, Color, kdlkSolid, t2, Left, Right, Y - T, 0);
-    DrawStyledHLine(Canvas, Color, kdlkSolid, t2, Left, Right, Y + T, 0);
+    DrawStyledHLine(Canvas, Color, kdlkSolid, t2, Left, Right, SatSub(Y, T), 0);
+    DrawStyledHLine(Canvas, Color, kdlkSolid, t2, Left, Right, SatAdd(Y, T), 0);
     return;
   }
   DrawStyledHLine(Canvas, Color, p.Kind, T, Left, Right, Y, p.Period);

@@ -37,8 +37,9 @@ struct TExtremePaintCase {
 
 constexpr int32_t kWidth = 300, kHeight = 200;
 
-// Text with a jump, an underlined run with its own background, a sub- and a superscript, a
-// picture, a dotted and a solid line; paragraph 1 has a border and a background.
+// Text with a jump, an underlined run with its own background, a sub- and a superscript with
+// lines of their own, a picture, a dotted and a solid line; paragraph 1 has a border and a
+// background.
 void Fill(TPaintedViewer& viewer, TKDStyle& style, const TExtremePaintCase& c) {
   TFontInfo& jump = *style.TextStyles->Add();
   jump.Jump = true;
@@ -47,6 +48,9 @@ void Fill(TPaintedViewer& viewer, TKDStyle& style, const TExtremePaintCase& c) {
   jump.BackColor = clYellow;
   TFontInfo& sub = *style.TextStyles->Add();
   sub.SubSuperScriptType = kdsssSubscript;
+  sub.Style.Include(fsUnderline);
+  sub.UnderlineType = kdutDouble;
+  sub.StyleEx.Include(kdfsOverline);
   TFontInfo& super = *style.TextStyles->Add();
   super.SubSuperScriptType = kdsssSuperScript;
   super.Style.Include(fsStrikeOut);
