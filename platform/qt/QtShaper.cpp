@@ -870,7 +870,8 @@ const std::vector<TShapedGlyph>& TShapedRun::Glyphs() const {
   int64_t pen = 0;
   const TWordCache& c = st.Cache;
   for (const TShapedPart& part : Parts) {
-    const TWordGlyph* own = OwnGlyphs.data() + part.At;
+    // At indexes the run's own glyphs only for an own part (else the cache's records).
+    const TWordGlyph* own = part.Own ? OwnGlyphs.data() + part.At : nullptr;
     const unsigned char* kept = nullptr;
     uint32_t count = part.Count;
     if (!part.Own) {
