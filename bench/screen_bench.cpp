@@ -246,6 +246,17 @@ void BackParagraphs(kd::TKDStyle& style) {
   para.Background.Color = kd::clYellow;
 }
 
+// Formats v and prints its first paint, its first screen and the screen in the middle of the
+// document beside the screen of a small document.
+void FirstAndMiddleRows(TView& v, const char* what, double small) {
+  v.Format();
+  auto [first, screen] = v.Screens();
+  Row(what, first, "1,000-paragraph screen", small);
+  Row("  first screen (median)", screen, "1,000-paragraph screen", small);
+  v.ScrollVert(0.5);
+  Row("  middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+}
+
 // The benchmark document and one long paragraph, each in a bordered paragraph style with a
 // background: the band of a paragraph crossing the view reaches far beyond it.
 void BackedScreens(int32_t n, int32_t chars) {
@@ -261,26 +272,16 @@ void BackedScreens(int32_t n, int32_t chars) {
     BackParagraphs(v.Style);
     v.Viewer->MaxTextWidth = kTextWidth;
     kd::bench::AppendParagraphs(v.Viewer->KDData(), kd::bench::MakeParagraphs(n));
-    v.Format();
     char what[80];
     std::snprintf(what, sizeof what, "%d paragraphs, first screen (first paint)", n);
-    auto [first, screen] = v.Screens();
-    Row(what, first, "1,000-paragraph screen", small);
-    Row("  first screen (median)", screen, "1,000-paragraph screen", small);
-    v.ScrollVert(0.5);
-    Row("  middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+    FirstAndMiddleRows(v, what, small);
   }
   TView v;
   BackParagraphs(v.Style);
   v.Viewer->AppendTextRun(Repeated(static_cast<size_t>(chars)), 0, 0);
-  v.Format();
   char what[80];
   std::snprintf(what, sizeof what, "one paragraph of %d bytes, first screen (first paint)", chars);
-  auto [first, screen] = v.Screens();
-  Row(what, first, "1,000-paragraph screen", small);
-  Row("  first screen (median)", screen, "1,000-paragraph screen", small);
-  v.ScrollVert(0.5);
-  Row("  middle screen (median)", v.Screens().second, "1,000-paragraph screen", small);
+  FirstAndMiddleRows(v, what, small);
 }
 
 // One paragraph of n bytes of characters without a space.

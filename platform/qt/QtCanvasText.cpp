@@ -282,6 +282,33 @@ void DrawGlyphs(QPainter& p, const qt::TQtFont& font, const QList<quint32>& glyp
   p.drawGlyphRun(QPointF(0, 0), run);
 }
 
+// Places a clipped run of width total and draws the characters kept near the clip, each at its
+// pen left[i] from the run's left edge, with the run's underline and strike-out.
+void DrawKeptChars(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign, const TBrush& brush,
+                   TColor textColor, int32_t x, int32_t y, int64_t total, bool hasText,
+                   const std::vector<char32_t>& kept, const std::vector<int64_t>& left,
+                   const TRect* clip, uint32_t options) {
+  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
+  if (!p) return;
+  if (textColor != clNone && hasText) {
+    const QColor color = ToQColor(textColor);
+    p->setPen(color);
+    QList<quint32>& glyphs = d.runGlyphs;
+    QList<QPointF>& positions = d.runPositions;
+    glyphs.clear();
+    positions.clear();
+    for (size_t i = 0; i < kept.size(); ++i)
+      AddGlyph(
+          *p, font, kept[i],
+          QPointF(static_cast<double>(place.Left + left[i]), static_cast<double>(place.Baseline)),
+          glyphs, positions);
+    DrawGlyphs(*p, font, glyphs, positions);
+    DrawLines(*p, font, place.Left, place.Baseline, total, color);
+  }
+  d.Done();
+}
+
 void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
                          const TBrush& brush, TColor textColor, int32_t charExtra, int32_t x,
                          int32_t y, const std::string& s, const TRect* clip, uint32_t options) {
@@ -291,10 +318,6 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
   const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
   const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
 
-  QList<quint32>& glyphs = d.runGlyphs;
-  QList<QPointF>& positions = d.runPositions;
-  glyphs.clear();
-  positions.clear();
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   left.clear();
   std::vector<char32_t> kept;
@@ -321,23 +344,8 @@ void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
     }
     pen += advance;
   }
-  const int64_t total = pen;
-  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
-  QPainter* p = place.Painter;
-  if (!p) return;
-  if (textColor != clNone && !s.empty()) {
-    const QColor color = ToQColor(textColor);
-    p->setPen(color);
-    for (size_t i = 0; i < kept.size(); ++i) {
-      AddGlyph(
-          *p, font, kept[i],
-          QPointF(static_cast<double>(place.Left + left[i]), static_cast<double>(place.Baseline)),
-          glyphs, positions);
-    }
-    DrawGlyphs(*p, font, glyphs, positions);
-    DrawLines(*p, font, place.Left, place.Baseline, total, color);
-  }
-  d.Done();
+  DrawKeptChars(d, font, textAlign, brush, textColor, x, y, pen, !s.empty(), kept, left, clip,
+                options);
 }
 
 // The shaping of a long run kept for painting: its glyphs, and the pen position of every
@@ -563,26 +571,8 @@ void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t text
     }
     at = WholeBytes(chars);
   }
-  const int64_t total = pen;
-  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
-  QPainter* p = place.Painter;
-  if (!p) return;
-  if (textColor != clNone && !s.empty()) {
-    const QColor color = ToQColor(textColor);
-    p->setPen(color);
-    QList<quint32>& glyphs = d.runGlyphs;
-    QList<QPointF>& positions = d.runPositions;
-    glyphs.clear();
-    positions.clear();
-    for (size_t i = 0; i < kept.size(); ++i)
-      AddGlyph(
-          *p, font, kept[i],
-          QPointF(static_cast<double>(place.Left + left[i]), static_cast<double>(place.Baseline)),
-          glyphs, positions);
-    DrawGlyphs(*p, font, glyphs, positions);
-    DrawLines(*p, font, place.Left, place.Baseline, total, color);
-  }
-  d.Done();
+  DrawKeptChars(d, font, textAlign, brush, textColor, x, y, pen, !s.empty(), kept, left, clip,
+                options);
 }
 
 // The shaping of the first n bytes of s, or nullptr when they take the per-character path
