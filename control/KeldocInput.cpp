@@ -35,8 +35,9 @@ int32_t AutoScrollStep(int32_t v, int32_t extent) {
 }  // namespace
 
 void TCustomKeldoc::SetAutoScrollSteps(int32_t X, int32_t Y) {
-  AutoScrollDY = AutoScrollStep(Y, ClientHeight());
-  AutoScrollDX = AutoScrollStep(X, ClientWidth());
+  const TSize client = ClientSize();
+  AutoScrollDY = AutoScrollStep(Y, client.cy);
+  AutoScrollDX = AutoScrollStep(X, client.cx);
 }
 
 void TCustomKeldoc::StartAutoScrollTimer() {

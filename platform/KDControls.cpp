@@ -121,6 +121,10 @@ int32_t TWinControl::ClientHeight() const {
   return host_ ? host_->ClientSize().cy : TControl::ClientHeight();
 }
 
+TSize TWinControl::ClientSize() const {
+  return host_ ? host_->ClientSize() : TSize{TControl::ClientWidth(), TControl::ClientHeight()};
+}
+
 TControl* TWinControl::ControlAtPos(TPoint p) const {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     TControl* c = *it;

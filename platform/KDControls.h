@@ -243,6 +243,8 @@ class TWinControl : public TControl {
 
   int32_t ClientWidth() const override;
   int32_t ClientHeight() const override;
+  // Both at once: one query of the host where the two accessors would make two.
+  TSize ClientSize() const;
 
   int32_t ControlCount() const { return static_cast<int32_t>(controls_.size()); }
   TControl* Controls(int32_t i) const { return controls_.at(static_cast<size_t>(i)); }

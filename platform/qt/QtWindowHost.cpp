@@ -112,7 +112,11 @@ TSize TQtWindowHost::ClientSize() const {
     w -= verticalScrollBar()->sizeHint().width();
   if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
     h -= horizontalScrollBar()->sizeHint().height();
-  return TSize{std::max(ToDevice(w), 0), std::max(ToDevice(h), 0)};
+  const double ratio = Ratio();
+  const auto device = [ratio](int logical) {
+    return std::max(static_cast<int32_t>(std::lround(logical * ratio)), 0);
+  };
+  return TSize{device(w), device(h)};
 }
 
 void TQtWindowHost::SyncBar(TScrollBarKind kind) {
@@ -289,7 +293,16 @@ void TQtWindowHost::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------------------
 // Window services.
 
-void TQtWindowHost::SetCursor(TCursor c) { viewport()->setCursor(CursorFor(c)); }
+void TQtWindowHost::SetCursor(TCursor c) {
+  // The control sets its cursor on every pointer move; Qt's setCursor sends a change event and
+  // asks the window system again each time, so a standard shape already set is left as it is.
+  const QCursor wanted = CursorFor(c);
+  QWidget* v = viewport();
+  if (wanted.shape() != Qt::BitmapCursor && v->testAttribute(Qt::WA_SetCursor) &&
+      v->cursor().shape() == wanted.shape())
+    return;
+  v->setCursor(wanted);
+}
 
 void TQtWindowHost::SetCapture(bool on) {
   // Qt grabs the mouse for the widget a button was pressed in; an explicit grab is not needed.
