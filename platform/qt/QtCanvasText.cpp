@@ -633,10 +633,11 @@ bool TQtCanvas::ShapedClusterBoundaries(const std::string& s, int32_t n,
 TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
-  int32_t w = 0;
+  // Summed in 64 bits: a long run with a wide character spacing passes 32 bits.
+  int64_t w = 0;
   if (IsAscii(s, n)) {
     for (int32_t i = 0; i < n; ++i)
-      w += font.Advance(static_cast<uint8_t>(s[static_cast<size_t>(i)])) + charExtra_;
+      w += int64_t{font.Advance(static_cast<uint8_t>(s[static_cast<size_t>(i)]))} + charExtra_;
   } else {
     qt::DecodeUtf8(s, n, d_->runChars);
     if (qt::NeedsShaping(font, d_->runChars))
@@ -645,9 +646,9 @@ TSize TQtCanvas::TextExtent(const std::string& s, int32_t n) {
                       std::string_view(s).substr(0, static_cast<size_t>(WholeBytes(d_->runChars))),
                       textAlign_ & TA_RTLREADING, charExtra_),
           font.CellHeight()};
-    for (const qt::TCharSpan& c : d_->runChars) w += font.Advance(c.Code) + charExtra_;
+    for (const qt::TCharSpan& c : d_->runChars) w += int64_t{font.Advance(c.Code)} + charExtra_;
   }
-  return {w, font.CellHeight()};
+  return {Sat32(w), font.CellHeight()};
 }
 
 TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth, int32_t* fit,
@@ -655,7 +656,8 @@ TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth
   qt::TQtFont& font = CurrentFont(*d_, font_);
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(s.size()));
   if (extents) extents->assign(static_cast<size_t>(n), 0);
-  int32_t w = 0, fitted = 0, whole = 0;
+  int32_t fitted = 0, whole = 0;
+  int64_t w = 0;  // 64 bits as in TextExtent
   bool fits = true;
   qt::DecodeUtf8(s, n, d_->runChars);
   if (qt::NeedsShaping(font, d_->runChars)) {
@@ -677,28 +679,28 @@ TSize TQtCanvas::TextExtentFit(const std::string& s, int32_t n, int32_t maxWidth
       }
       if (extents) (*extents)[static_cast<size_t>(b - 1)] = before;
     }
-    w = run.Width();
+    const int32_t width = run.Width();
     if (extents)
-      for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = w;
+      for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = width;
     if (fit) *fit = fitted;
-    return {w, font.CellHeight()};
+    return {width, font.CellHeight()};
   }
   for (const qt::TCharSpan& c : d_->runChars) {
     whole = c.Offset + c.Length;
     if (extents)
       for (int32_t k = c.Offset; k < c.Offset + c.Length - 1; ++k)
-        (*extents)[static_cast<size_t>(k)] = w;
-    w += font.Advance(c.Code) + charExtra_;
-    if (extents) (*extents)[static_cast<size_t>(c.Offset + c.Length - 1)] = w;
+        (*extents)[static_cast<size_t>(k)] = Sat32(w);
+    w += int64_t{font.Advance(c.Code)} + charExtra_;
+    if (extents) (*extents)[static_cast<size_t>(c.Offset + c.Length - 1)] = Sat32(w);
     if (fits && w <= maxWidth)
       fitted = c.Offset + c.Length;
     else
       fits = false;
   }
   if (extents)  // bytes of a character cut off at the end measure as nothing
-    for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = w;
+    for (int32_t k = whole; k < n; ++k) (*extents)[static_cast<size_t>(k)] = Sat32(w);
   if (fit) *fit = fitted;
-  return {w, font.CellHeight()};
+  return {Sat32(w), font.CellHeight()};
 }
 
 bool TQtCanvas::GetTextMetrics(TTextMetric& tm) {

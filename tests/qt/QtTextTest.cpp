@@ -147,6 +147,26 @@ TEST_F(QtTextTest, FitTakesTheLongestPrefixOfWholeCharacters) {
   EXPECT_EQ(ext.size(), 3u);
 }
 
+// A long run with a character spacing near the largest measure passes 32 bits: its extent and
+// the prefix extents saturate instead of wrapping to negative widths.
+TEST_F(QtTextTest, ExtentsOfAVeryWideRunSaturate) {
+  Canvas().SetTextCharacterExtra(KDMaxMeasure);
+  for (const std::string& text :
+       {std::string(300, 'a'), std::string(150, 'a') + "\xC3\xA9" + std::string(149, 'a')}) {
+    SCOPED_TRACE(text.size());
+    const auto n = static_cast<int32_t>(text.size());
+    EXPECT_EQ(Canvas().TextExtent(text, n).cx, INT32_MAX);
+    EXPECT_EQ(Canvas().TextExtent(text, 100).cx, 100 * Canvas().TextExtent("a", 1).cx);
+    int32_t fit = -1;
+    std::vector<int32_t> extents;
+    EXPECT_EQ(Canvas().TextExtentFit(text, n, INT32_MAX - 1, &fit, &extents).cx, INT32_MAX);
+    EXPECT_EQ(fit, 127);  // 128 characters pass INT32_MAX - 1
+    ASSERT_EQ(extents.size(), text.size());
+    for (size_t i = 1; i < extents.size(); ++i) ASSERT_GE(extents[i], extents[i - 1]) << i;
+    EXPECT_EQ(extents.back(), INT32_MAX);
+  }
+}
+
 TEST_F(QtTextTest, MalformedBytesAreCharactersOfTheirOwn) {
   const std::string bad =
       "a\xFF\x80"
