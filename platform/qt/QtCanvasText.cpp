@@ -250,6 +250,24 @@ QRect InkBox(TQtCanvas::TImpl& d, const TRect* clip, uint32_t options) {
 // bearings): glyphs whose box lies further from the ink box leave its pixels alone.
 int64_t InkMargin(const qt::TQtFont& font) { return 4 * int64_t{font.CellHeight()} + 16; }
 
+// The pen positions, from a run's left edge at x, whose glyphs can put ink in the clip: the ink
+// box widened by the ink margin on each side (empty when nothing can show). Clears the canvas's
+// list of kept characters' left edges for the run to fill.
+struct TClipWindow {
+  int64_t From = 0;
+  int64_t To = 0;
+};
+
+TClipWindow ClipWindow(TQtCanvas::TImpl& d, const qt::TQtFont& font, int32_t x, const TRect* clip,
+                       uint32_t options) {
+  d.runLeft.clear();
+  const QRect box = InkBox(d, clip, options);
+  if (box.isEmpty()) return {};
+  const int64_t margin = InkMargin(font);
+  const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
+  return {box.left() - dx - margin, box.right() + 1 - dx + margin};
+}
+
 // A run of ASCII characters placed from its left edge, each at the sum of the advances before
 // it: only the characters whose box comes within a margin of the clip become glyphs, and the
 // advances are summed no further than the margin past the clip's right edge. Glyphs further
@@ -312,14 +330,8 @@ void DrawKeptChars(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign, c
 void DrawAsciiRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
                          const TBrush& brush, TColor textColor, int32_t charExtra, int32_t x,
                          int32_t y, const std::string& s, const TRect* clip, uint32_t options) {
-  const QRect box = InkBox(d, clip, options);
-  const int64_t margin = InkMargin(font);
-  const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
-  const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
-  const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
-
+  const auto [from, to] = ClipWindow(d, font, x, clip, options);
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
-  left.clear();
   std::vector<char32_t> kept;
   int64_t advances[128];
   for (int c = 0; c < 128; ++c)
@@ -535,14 +547,8 @@ void DrawLongShapedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlig
 void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
                            const TBrush& brush, TColor textColor, const TRunIndex& index, int32_t x,
                            int32_t y, const TRect* clip, uint32_t options) {
-  const QRect box = InkBox(d, clip, options);
-  const int64_t margin = InkMargin(font);
-  const int64_t dx = static_cast<int64_t>(x) + d.origin.X;
-  const int64_t from = box.isEmpty() ? 0 : box.left() - dx - margin;
-  const int64_t to = box.isEmpty() ? 0 : box.right() + 1 - dx + margin;
-
+  const auto [from, to] = ClipWindow(d, font, x, clip, options);
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
-  left.clear();
   std::vector<char32_t> kept;
   const std::string& s = index.Text;
   const auto size = static_cast<int32_t>(s.size());
