@@ -32,6 +32,21 @@ Qt::KeyboardModifiers Modifiers(uint8_t b) {
   return m;
 }
 
+// Bytes outside printable ASCII as \xNN, for the trace.
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (const unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
 }  // namespace
@@ -138,7 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
       case 9: {
         const std::string text = in.Text(20);
         const int32_t styleNo = in.Range(-1, 6);
-        viewer.AppendTextRun(text, styleNo, in.Range(-1, 2));
+        const int32_t paraNo = in.Range(-1, 2);
+        if (trace)
+          std::fprintf(stderr, "  append \"%s\" style %d paragraph %d\n", Escaped(text).c_str(),
+                       styleNo, paraNo);
+        viewer.AppendTextRun(text, styleNo, paraNo);
         viewer.FormatDocument();
         break;
       }

@@ -515,14 +515,32 @@ int64_t ShapeWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_scrip
   st.WordStarts.assign(len + 1, 0);
   st.WordUnsafe.assign(len + 1, 0);
   st.WordGlyphs.clear();
+  // A control character (C0 or DEL) is drawn as nothing and advances by nothing, as in text
+  // measured character by character: the face's glyph for it (or its missing glyph) would
+  // make a part of the run measure otherwise than the same part by itself. The space glyph
+  // keeps its place in the glyph list.
+  hb_codepoint_t blank = 0;
+  bool blankKnown = false;
   int64_t width = 0;
   for (unsigned g = 0; g < count; ++g) {
     const auto cluster = static_cast<int32_t>(info[g].cluster);
     int64_t adv = pos[g].x_advance;
+    hb_codepoint_t glyph = info[g].codepoint;
+    if (cluster >= 0 && static_cast<size_t>(cluster) < len) {
+      const auto c = static_cast<unsigned char>(word[static_cast<size_t>(cluster)]);
+      if (c < 0x20 || c == 0x7F) {
+        if (!blankKnown) {
+          if (!hb_font_get_nominal_glyph(face.Hb, ' ', &blank)) blank = 0;
+          blankKnown = true;
+        }
+        adv = 0;
+        glyph = blank;
+      }
+    }
     // The character spacing goes after the last glyph of each cluster.
     if (g + 1 == count || info[g + 1].cluster != info[g].cluster) adv += int64_t{extra} * 64;
     st.WordGlyphs.push_back(
-        {info[g].codepoint, cluster,
+        {glyph, cluster,
          static_cast<int32_t>(std::clamp<int64_t>(adv, INT32_MIN / 2, INT32_MAX / 2)),
          pos[g].x_offset, pos[g].y_offset});
     width += adv;
