@@ -306,6 +306,7 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   Clock::time_point t0 = Clock::now();
   v.Viewer->FormatDocument();
   const double format = Ms(Clock::now() - t0);
+  const size_t rssFormatted = ResidentBytes();
   t0 = Clock::now();
   QApplication::processEvents();
   const double loop = Ms(Clock::now() - t0);
@@ -335,6 +336,8 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
       format, (static_cast<double>(peak) - static_cast<double>(rss0)) / 1e6);
   std::printf("  (the format and its first paint keep %+.1f MB resident over the filled viewer)\n",
               (static_cast<double>(rssPainted) - static_cast<double>(rssFilled)) / 1e6);
+  std::printf("  (of which the first paint keeps %+.1f MB)\n",
+              (static_cast<double>(rssPainted) - static_cast<double>(rssFormatted)) / 1e6);
   Row("event loop after the format (first paint)", loop, "screen of a short paragraph", small);
   Row("first screen (next paint)", first, "screen of a short paragraph", small);
   Row("first screen (median)", screen, "screen of a short paragraph", small);

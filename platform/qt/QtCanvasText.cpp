@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "platform/qt/QtCanvasImpl.h"
+#include "platform/qt/QtRunSegments.h"
 
 namespace kd {
 
@@ -390,6 +391,13 @@ struct TRunIndex {
   std::vector<int32_t> MarkByte;
   std::vector<int64_t> MarkPen;
   std::unique_ptr<TPaintShaping> Shaping;
+  // A shaped run of one level is drawn from segments near the clip (its whole shaping is kept
+  // only for runs of mixed levels or negative spacing). Level[rtl]: UniformLevel of the run in
+  // that reading order, -2 until asked.
+  int32_t Level[2] = {-2, -2};
+  std::unique_ptr<qt::TRunSegments> Segments;
+  bool SegmentsRtl = false;
+  bool Unsegmented = false;  // the shaping gave no safe place to cut
 };
 
 constexpr size_t kIndexedRunBytes = 16384, kRunIndexesKept = 2;
@@ -410,6 +418,9 @@ TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
   std::rotate(kept.begin(), kept.end() - 1, kept.end());
   TRunIndex& r = *kept.front();
   r.Shaping.reset();
+  r.Segments.reset();
+  r.Level[0] = r.Level[1] = -2;
+  r.Unsegmented = false;
   r.Text = s;
   r.Font = &font;
   r.CharExtra = extra;
@@ -427,11 +438,12 @@ TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
     qt::DecodeUtf8Range(s.data(), at, end, chars);
     if (chars.empty()) break;  // a character cut off by the end of the run
     at = WholeBytes(chars);
-    if (r.NeedsShaping) continue;  // only the end of the whole characters is left to find
     if (qt::NeedsShaping(font, chars)) {
+      // Only the end of the whole characters is left to find: the last bytes tell it.
       r.NeedsShaping = true;
       r.Plain = false;
-      continue;
+      at = qt::WholeBytes(s);
+      break;
     }
     for (const qt::TCharSpan& c : chars) {
       const int64_t advance = int64_t{font.Advance(c.Code)} + extra;
@@ -539,6 +551,84 @@ void DrawLongShapedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlig
     DrawLines(*p, font, place.Left, place.Baseline, run.Width, color);
   }
   d.Done();
+}
+
+// The segments of a long shaped run in the reading order, made on first need; nullptr when the
+// run is not of one level, its spacing is negative (pens may go back) or it cannot be cut.
+qt::TRunSegments* SegmentsOf(TRunIndex& index, qt::TQtFont& font, bool rtl) {
+  if (index.CharExtra < 0 || index.Unsegmented) return nullptr;
+  const std::string_view text =
+      std::string_view(index.Text).substr(0, static_cast<size_t>(index.Whole));
+  int32_t& level = index.Level[rtl ? 1 : 0];
+  if (level == -2) level = qt::UniformLevel(text, rtl);
+  if (level < 0) return nullptr;
+  if (!index.Segments || index.SegmentsRtl != rtl) {
+    index.Segments = std::make_unique<qt::TRunSegments>();
+    index.Segments->Reset(font, text, index.CharExtra, level);
+    index.SegmentsRtl = rtl;
+  }
+  return index.Segments.get();
+}
+
+// A long shaped run of one level drawn from the segments near the clip, each from its own
+// shaping at the pen the segments before it in visual order give; the glyphs are those of the
+// whole run's shaping, since every cut is one the shaper marks safe. Segments are laid out
+// only as far as the clip (the whole run when the alignment needs its width). False when a
+// cut could not be found: nothing is drawn.
+bool DrawSegmentedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                      const TBrush& brush, TColor textColor, qt::TRunSegments& segs, int32_t x,
+                      int32_t y, const TRect* clip, uint32_t options) {
+  const bool aligned = (textAlign & TA_CENTER) != 0;  // centred or right-aligned
+  const TClipWindow window = ClipWindow(d, font, x, clip, options);
+  const int64_t margin = InkMargin(font);
+  if (!segs.Reach(aligned ? INT64_MAX : (window.To + margin) * 64)) return false;
+  const int64_t total = (segs.Right() + 32) >> 6;
+  int64_t shift = 0;  // of the run's left edge from x
+  if ((textAlign & TA_CENTER) == TA_CENTER)
+    shift = -(total / 2);
+  else if ((textAlign & TA_CENTER) == TA_RIGHT)
+    shift = -total;
+  const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
+  QPainter* p = place.Painter;
+  if (!p) return true;
+  const std::vector<qt::TRunSegments::TSegment>& list = segs.Segments();
+  if (textColor != clNone && !list.empty()) {
+    const QColor color = ToQColor(textColor);
+    p->setPen(color);
+    const bool none = window.From == window.To;
+    const int64_t from = (window.From - shift - margin) * 64;
+    const int64_t to = (window.To - shift + margin) * 64;
+    QList<quint32>& glyphs = d.runGlyphs;
+    QList<QPointF>& positions = d.runPositions;
+    for (size_t k = none ? list.size() : segs.SegmentAt(from); k < list.size() && list[k].Left < to;
+         ++k) {
+      const int64_t segLeft = list[k].Left;
+      const std::vector<qt::TShapedGlyph>& shaped = segs.Shaping(k).Glyphs();
+      // One glyph run per stretch of glyphs of one face.
+      for (size_t g = 0; g < shaped.size();) {
+        const qt::TShapingFace* face = shaped[g].Face;
+        glyphs.clear();
+        positions.clear();
+        for (; g < shaped.size() && shaped[g].Face == face; ++g) {
+          const qt::TShapedGlyph& glyph = shaped[g];
+          const int64_t gx = segLeft + glyph.X;
+          if (gx < from || gx > to) continue;
+          glyphs.push_back(glyph.Glyph);
+          positions.push_back(QPointF(place.Left + static_cast<double>(gx) / 64.0 + glyph.Dx / 64.0,
+                                      place.Baseline - glyph.Dy / 64.0));
+        }
+        if (glyphs.isEmpty()) continue;
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(qt::RawFontOf(*face));
+        glyphRun.setGlyphIndexes(glyphs);
+        glyphRun.setPositions(positions);
+        p->drawGlyphRun(QPointF(0, 0), glyphRun);
+      }
+    }
+    DrawLines(*p, font, place.Left, place.Baseline, total, color);
+  }
+  d.Done();
+  return true;
 }
 
 // A plain indexed run placed from its left edge as DrawAsciiRunClipped places ASCII: decoding
@@ -753,6 +843,14 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       return;
     }
     if (index.NeedsShaping) {
+      const bool rtl = textAlign_ & TA_RTLREADING;
+      if (qt::TRunSegments* segs = SegmentsOf(index, font, rtl)) {
+        if (DrawSegmentedRun(*d_, font, textAlign_, brush_, font_.Color(), *segs, x, y, clip,
+                             options))
+          return;
+        index.Unsegmented = true;
+        index.Segments.reset();
+      }
       const TPaintShaping& run = PaintShapingOf(index, font, textAlign_ & TA_RTLREADING);
       DrawLongShapedRun(*d_, font, textAlign_, brush_, font_.Color(), run, x, y, clip, options);
       return;

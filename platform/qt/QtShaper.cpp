@@ -667,6 +667,48 @@ bool NeedsShaping(TQtFont& font, std::string_view s) {
   return false;
 }
 
+int32_t UniformLevel(std::string_view s, bool rtl) {
+  // The cases Levels settles without the general algorithm, for the whole of s.
+  TShaperState& st = State();
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const auto n = static_cast<int32_t>(s.size());
+  bool left = false, general = false, anyRtl = false, onRight = false;
+  bool leadingNonRight = false;   // a character before the first right-to-left one
+  bool trailingNonRight = false;  // one after the last right-to-left one (or a mark on it)
+  const TShaperState::TInfoPage* page = nullptr;  // of the character before, read again
+  char32_t pageNo = ~char32_t{0};
+  for (int32_t i = 0; i < n;) {
+    char32_t c;
+    const int32_t len = DecodeChar(p, i, n, c);
+    if (len == 0) break;
+    i += len;
+    if ((c >> 8) != pageNo) {
+      InfoOf(st, c);
+      pageNo = c >> 8;
+      page = st.Infos[std::min<size_t>(pageNo, st.Infos.size() - 1)].get();
+    }
+    const uint32_t info = (*page)[c & 0xFF];
+    const auto kind = static_cast<TDirKind>(info & kciDirMask);
+    left |= kind == kdkLeft;
+    if (kind == kdkOther) {
+      general = true;
+      anyRtl |= (info & kciRtlClass) != 0;
+    }
+    if (kind == kdkRight) {
+      anyRtl = true;
+      trailingNonRight = false;
+    } else if (!(kind == kdkMark && onRight)) {
+      if (!anyRtl) leadingNonRight = true;
+      trailingNonRight = true;
+    }
+    onRight = kind == kdkRight || (kind == kdkMark && onRight);
+  }
+  if (!rtl && !anyRtl) return 0;
+  if (general || left) return -1;
+  if (rtl) return 1;
+  return leadingNonRight || trailingNonRight ? -1 : 1;
+}
+
 int32_t WholeBytes(std::string_view s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const auto n = static_cast<int32_t>(s.size());

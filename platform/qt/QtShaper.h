@@ -89,6 +89,11 @@ bool NeedsShaping(TQtFont& font, const std::vector<TCharSpan>& chars);
 bool NeedsShaping(TQtFont& font, std::string_view s);
 // Bytes of the whole characters of s (a character cut off by its end is left out).
 int32_t WholeBytes(std::string_view s);
+// The bidirectional level every character of s takes when ShapeRun lays it out in the given
+// reading order, or -1 when the levels differ (or need the general algorithm to tell). A run of
+// one level shapes piece by piece as it shapes whole: any piece of it takes the same level
+// (shaped right to left when the level is 1).
+int32_t UniformLevel(std::string_view s, bool rtl);
 
 // Shapes s with the font; rtl: the run's reading order is right to left. charExtra pixels are
 // added after every grapheme cluster.

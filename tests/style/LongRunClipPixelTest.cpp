@@ -1,0 +1,112 @@
+// A long run drawn through a narrow clip gives, inside the clip, the pixels of the same run
+// drawn whole by the path that places every character or glyph, and nothing outside the clip:
+// shaped runs drawn from segments (cut where the shaping allows, laid out as far as the clip),
+// wherever the clip falls in the run, in both reading orders and alignments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/qt/QtCanvas.h"
+
+namespace kd {
+namespace {
+
+constexpr int kWidth = 300, kHeight = 30, kTop = 4;
+const TRect kClip = Rect(37, 2, 251, 27);
+
+std::string Repeat(const std::string& unit, size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += unit;
+  return s;
+}
+
+struct TCase {
+  const char* Name;
+  std::string Text;
+  uint32_t Align;
+  int32_t Extra;
+  bool Underline;
+};
+
+class LongRunClipPixels : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { qt::InitForTests(); }
+
+  static void Prepare(TCanvas& c, const TCase& k) {
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = clWhite;
+    c.FillRect({0, 0, kWidth, kHeight});
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-15);
+    c.Font().SetColor(clBlack);
+    c.Font().SetStyle(k.Underline ? TFontStyles{fsUnderline} : TFontStyles{});
+    c.SetTextCharacterExtra(k.Extra);
+    c.SetTextAlign(k.Align);
+    c.Brush().Style = k.Underline ? bsSolid : bsClear;
+    c.Brush().Color = clYellow;
+  }
+};
+
+TEST_F(LongRunClipPixels, ClippedLongRunMatchesTheWholeRun) {
+  // Joined Arabic without spaces (one word: cuts inside it), Arabic words (cuts at and between
+  // words), Hebrew with Arabic (one level, shaped), Latin letters with combining marks (level 0).
+  const std::string arabic =
+      Repeat("\u0627\u0644\u0633\u0644\u0627\u0645\u0639\u0644\u064A", 40000);
+  std::string words = Repeat("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", 40000);
+  words.pop_back();  // ends on a letter: the whole run is at one level in both reading orders
+  const std::string mixed = Repeat("\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645 ", 30000);
+  const std::string marks = Repeat("e\u0301a\u0308o\u0323\u0302 ", 40000);
+  const TCase cases[] = {
+      {"Arabic, one word", arabic, 0, 0, false},
+      {"Arabic, one word, right to left, spacing, underline", arabic, TA_RTLREADING, 2, true},
+      {"Arabic words, centred", words, TA_CENTER, 0, false},
+      {"Arabic words, right to left, right-aligned", words, TA_RTLREADING | TA_RIGHT, 1, true},
+      {"Hebrew and Arabic", mixed, 0, 0, false},
+      {"combining marks", marks, 0, 0, true},
+      {"combining marks, centred, spacing", marks, TA_CENTER, 3, false},
+  };
+  for (const TCase& k : cases) {
+    TBitmap measure(1, 1, pf32bit);
+    Prepare(measure.Canvas(), k);
+    const int32_t width = measure.Canvas().TextWidth(k.Text);
+    int32_t origin = 0;  // where x puts the run's left edge
+    if ((k.Align & TA_CENTER) == TA_CENTER)
+      origin = -(width / 2);
+    else if ((k.Align & TA_CENTER) == TA_RIGHT)
+      origin = -width;
+    // The reference draws the whole shaping (advances are not used for shaped text) on one
+    // canvas, which keeps the shaping between positions.
+    TBitmap reference(kWidth, kHeight, pf32bit);
+    int inked = 0;
+    // Positions through the whole run, so the clip crosses the cuts between segments.
+    for (int step = 0; step <= 24; ++step) {
+      const int32_t left = static_cast<int32_t>(int64_t{width - kWidth} * step / 24);
+      const int32_t x = -left - origin;
+      Prepare(reference.Canvas(), k);
+      reference.Canvas().TextOutAdvances(x, kTop, 0, nullptr, k.Text,
+                                         std::vector<int32_t>(k.Text.size()));
+      TBitmap part(kWidth, kHeight, pf32bit);
+      Prepare(part.Canvas(), k);
+      part.Canvas().IntersectClipRect(kClip);
+      part.Canvas().TextOut(x, kTop, k.Text);
+      int wrong = 0, outside = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int px = 0; px < kWidth; ++px) {
+          const TColor p = part.PixelColor(px, y);
+          if (kClip.Contains(TPoint{px, y})) {
+            wrong += p != reference.PixelColor(px, y);
+            inked += p != clWhite;
+          } else {
+            outside += p != clWhite;
+          }
+        }
+      EXPECT_EQ(wrong, 0) << k.Name << ", run from pixel " << left;
+      EXPECT_EQ(outside, 0) << k.Name << ", run from pixel " << left;
+    }
+    EXPECT_GT(inked, 2000) << k.Name;
+  }
+}
+
+}  // namespace
+}  // namespace kd
