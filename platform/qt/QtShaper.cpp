@@ -3,6 +3,7 @@
 #include "platform/qt/QtShaper.h"
 
 #include <fontconfig/fontconfig.h>
+#include <hb-aat.h>
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -31,6 +33,16 @@ struct TShapingFace {
   QRawFont Raw;
   hb_font_t* Hb = nullptr;
   std::unordered_map<uint32_t, hb_position_t> Advances;  // glyph -> advance in 1/64 pixel
+  // Per script: a flag per glyph, set where some lookup of the face's plan for the script reads
+  // or changes the glyph (all set for a face laid out by AAT tables).
+  std::unordered_map<uint32_t, std::vector<uint8_t>> Touched;
+  // The glyph of each character from the face's map and its advance, in pages of 256 characters
+  // made on first use (Advance < 0: not looked up yet).
+  struct TDirect {
+    uint32_t Glyph = 0;
+    int32_t Advance = -1;
+  };
+  std::vector<std::unique_ptr<std::array<TDirect, 256>>> Direct;
 };
 
 const QRawFont& RawFontOf(const TShapingFace& face) { return face.Raw; }
@@ -159,6 +171,8 @@ struct TPendingWord {
   uint32_t Item = 0;
   uint64_t Hash = 0;   // for a word short enough to keep
   uint32_t Guess = 0;  // offset + 1 of the first shaping in the store with the hash's tag
+  uint32_t FirstChar = 0;
+  bool Direct = false;  // laid out from the face's glyphs and advances
 };
 
 // Properties of a character that the shaper asks for, looked up once per character.
@@ -168,7 +182,8 @@ constexpr uint32_t kciShaping = 1u << 4;        // only shaping lays it out righ
 constexpr uint32_t kciRtlClass = 1u << 5;       // a right-to-left bidirectional class
 constexpr uint32_t kciSpace = 1u << 6;          // a space by Unicode
 constexpr uint32_t kciNeutralScript = 1u << 7;  // common, inherited or unknown script
-constexpr uint32_t kciScriptShift = 8;          // index into TShaperState::Scripts
+constexpr uint32_t kciPlain = 1u << 8;          // shaped as its glyph alone where untouched
+constexpr uint32_t kciScriptShift = 9;          // index into TShaperState::Scripts
 
 // One character of the run being shaped.
 struct TRunChar {
@@ -385,6 +400,51 @@ TDirKind DirKindOf(char32_t c) {
   }
 }
 
+// Scripts that HarfBuzz lays out with its default shaper (no reordering, joining or syllables).
+bool DirectScript(hb_script_t s) {
+  switch (s) {
+    case HB_SCRIPT_COMMON:
+    case HB_SCRIPT_LATIN:
+    case HB_SCRIPT_GREEK:
+    case HB_SCRIPT_CYRILLIC:
+    case HB_SCRIPT_HAN:
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_BOPOMOFO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Characters that HarfBuzz turns into their nominal glyph at its own advance, with a cluster of
+// their own, unless a lookup of the face touches that glyph: visible characters of a script of
+// the default shaper, no marks, joiners, spaces, controls or invisible characters (which it
+// hides, replaces or merges into clusters).
+bool PlainCharacter(char32_t c, hb_script_t script) {
+  if (!DirectScript(script) || c < 0x21 || ExtendsCluster(c) || ShapingCharacter(c) ||
+      QChar::isSpace(c) || (c >= 0xFF9E && c <= 0xFF9F))
+    return false;
+  if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+    return false;
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The kci... properties of character c, from its page (made on first use).
 uint32_t InfoOf(TShaperState& st, char32_t c) {
   const size_t page = std::min<size_t>(c >> 8, st.Infos.size() - 1);
@@ -404,6 +464,7 @@ uint32_t InfoOf(TShaperState& st, char32_t c) {
       (*slot)[k] = static_cast<uint32_t>(DirKindOf(code)) |
                    (ExtendsCluster(code) ? kciExtends : 0) |
                    (ShapingCharacter(code) ? kciShaping : 0) |
+                   (PlainCharacter(code, script) ? kciPlain : 0) |
                    (IsRtlClass(code) ? kciRtlClass : 0) | (QChar::isSpace(code) ? kciSpace : 0) |
                    (Neutral(script) ? kciNeutralScript : 0) | (index << kciScriptShift);
     }
@@ -489,16 +550,74 @@ uint64_t HashBytes(const char* p, size_t n, uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// Shapes a word by itself: its glyphs into st.WordGlyphs, and into st.WordAdvance / starts /
-// unsafe the advance of the cluster that starts at each byte. Answers its width.
-int64_t ShapeWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_script_t script,
-                  int32_t extra, std::string_view word) {
-  hb_buffer_t* buffer = st.Buffer;
+const hb_feature_t& NoKerning() {
   static const hb_feature_t noKerning = [] {
     hb_feature_t f;
     hb_feature_from_string("kern=0", -1, &f);
     return f;
   }();
+  return noKerning;
+}
+
+std::atomic<bool> directShaping{true};
+
+// The flags of the glyphs that some lookup of the face's plan for left-to-right text in the
+// script reads or changes (as ShapeWord shapes it: the default language, no kerning).
+const std::vector<uint8_t>& TouchedGlyphs(TShapingFace& face, hb_script_t script) {
+  const auto [it, made] = face.Touched.try_emplace(static_cast<uint32_t>(script));
+  std::vector<uint8_t>& touched = it->second;
+  if (!made) return touched;
+  hb_face_t* hbFace = hb_font_get_face(face.Hb);
+  touched.assign(size_t{hb_face_get_glyph_count(hbFace)} + 1, 0);
+  if (hb_aat_layout_has_substitution(hbFace) || hb_aat_layout_has_positioning(hbFace) ||
+      hb_aat_layout_has_tracking(hbFace)) {
+    std::fill(touched.begin(), touched.end(), 1);
+    return touched;
+  }
+  hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+  props.direction = HB_DIRECTION_LTR;
+  props.script = script;
+  props.language = hb_language_get_default();
+  hb_shape_plan_t* plan = hb_shape_plan_create_cached(hbFace, &props, &NoKerning(), 1, nullptr);
+  hb_set_t* lookups = hb_set_create();
+  hb_set_t* glyphs = hb_set_create();
+  for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    hb_set_clear(lookups);
+    hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);)
+      hb_ot_layout_lookup_collect_glyphs(hbFace, table, l, glyphs, glyphs, glyphs, nullptr);
+  }
+  for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(glyphs, &g);)
+    touched[std::min<size_t>(g, touched.size() - 1)] = 1;
+  touched.back() = 1;  // glyphs beyond the face's count
+  hb_set_destroy(glyphs);
+  hb_set_destroy(lookups);
+  hb_shape_plan_destroy(plan);
+  return touched;
+}
+
+// The nominal glyph of c in the face (0 for none) and its advance in 1/64 pixel.
+const TShapingFace::TDirect& DirectGlyph(TShapingFace& face, char32_t c) {
+  const size_t page = c >> 8;
+  if (face.Direct.size() <= page) face.Direct.resize(std::max<size_t>(page + 1, 0x100));
+  auto& slot = face.Direct[page];
+  if (!slot) slot = std::make_unique<std::array<TShapingFace::TDirect, 256>>();
+  TShapingFace::TDirect& d = (*slot)[c & 0xFF];
+  if (d.Advance < 0) {
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(face.Hb, c, &glyph)) glyph = 0;
+    d.Glyph = glyph;
+    d.Advance = glyph != 0 ? AdvanceOf(face.Hb, &face, glyph, nullptr) : 0;
+  }
+  return d;
+}
+
+// Shapes a word by itself: its glyphs into st.WordGlyphs, and into st.WordAdvance / starts /
+// unsafe the advance of the cluster that starts at each byte. Answers its width.
+int64_t ShapeWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_script_t script,
+                  int32_t extra, std::string_view word) {
+  hb_buffer_t* buffer = st.Buffer;
+  const hb_feature_t& noKerning = NoKerning();
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, word.data(), static_cast<int>(word.size()), 0,
                      static_cast<int>(word.size()));
@@ -803,8 +922,29 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   const bool keep = charExtra >= -kKeptExtra && charExtra <= kKeptExtra;
   TWordCache& cache = st.Cache;
   const size_t mask = cache.Slots.size() - 1;
+  // Words whose glyphs no lookup touches are laid out from the face directly; the glyph flags
+  // of the last few faces and scripts are kept at hand.
+  const bool direct = directShaping.load(std::memory_order_relaxed);
+  struct TTouchedOf {
+    const TShapingFace* Face = nullptr;
+    hb_script_t Script = HB_SCRIPT_INVALID;
+    const std::vector<uint8_t>* Touched = nullptr;
+  };
+  std::array<TTouchedOf, 4> touchedOf{};
+  size_t nextTouched = 0;
+  uint32_t ci = 0;  // the first character of the word
   for (uint32_t k = 0; k < items.size(); ++k) {
     const TItem& it = items[k];
+    const std::vector<uint8_t>* touched = nullptr;
+    if (direct && !(it.Level & 1) && DirectScript(it.Script)) {
+      const hb_script_t script = Neutral(it.Script) ? HB_SCRIPT_LATIN : it.Script;
+      for (const TTouchedOf& t : touchedOf)
+        if (t.Face == it.Face && t.Script == script) touched = t.Touched;
+      if (touched == nullptr) {
+        touched = &TouchedGlyphs(*it.Face, script);
+        touchedOf[nextTouched++ % touchedOf.size()] = {it.Face, script, touched};
+      }
+    }
     for (int32_t a = it.Start; a < it.End;) {
       const bool space = bytes[a] == ' ';
       int32_t b = a + 1;
@@ -813,7 +953,19 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       w.Start = a;
       w.End = b;
       w.Item = k;
-      if (keep && static_cast<size_t>(b - a) <= kKeptWordBytes) {
+      w.FirstChar = ci;
+      bool plain = touched != nullptr;
+      for (; ci < count && chars[ci].Offset < b; ++ci) {
+        if (!plain) continue;
+        const TRunChar& ch = chars[ci];
+        plain = (ch.Info & kciPlain) != 0;
+        if (plain) {
+          const TShapingFace::TDirect& d = DirectGlyph(*it.Face, ch.Code);
+          plain = d.Glyph != 0 && !(*touched)[std::min<size_t>(d.Glyph, touched->size() - 1)];
+        }
+      }
+      w.Direct = plain;
+      if (!plain && keep && static_cast<size_t>(b - a) <= kKeptWordBytes) {
         w.Hash = WordHash(*it.Face, it.Level & 1, it.Script, charExtra,
                           s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
         if (!cache.Slots.empty()) __builtin_prefetch(&cache.Slots[w.Hash & mask]);
@@ -823,7 +975,7 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   }
   if (!cache.Slots.empty())
     for (TPendingWord& w : pending) {
-      if (!keep || w.End - w.Start > static_cast<int32_t>(kKeptWordBytes)) continue;
+      if (w.Direct || !keep || w.End - w.Start > static_cast<int32_t>(kKeptWordBytes)) continue;
       const uint64_t tag = w.Hash & 0xFFFFFFFF00000000ull;
       for (size_t slot = w.Hash & mask; cache.Slots[slot] != 0; slot = (slot + 1) & mask)
         if ((cache.Slots[slot] & 0xFFFFFFFF00000000ull) == tag) {
@@ -847,7 +999,18 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
     TShapedPart part;
     part.Face = it.Face;
     part.Start = a;
-    if (keep && word.size() <= kKeptWordBytes) {
+    if (pw.Direct) {
+      // Every character a cluster of its own glyph, each safe to break before.
+      part.Direct = true;
+      part.Count = static_cast<uint32_t>(b - a);
+      const int64_t spacing = int64_t{charExtra} * 64;
+      for (uint32_t c = pw.FirstChar; c < count && chars[c].Offset < b; ++c) {
+        const TRunChar& ch = chars[c];
+        sum[ch.Offset] = prefix[ch.Offset] = base;
+        for (int32_t k = 1; k < ch.Length; ++k) sum[ch.Offset + k] = prefix[ch.Offset + k] = -1;
+        base += DirectGlyph(*it.Face, ch.Code).Advance + spacing;
+      }
+    } else if (keep && word.size() <= kKeptWordBytes) {
       part.At =
           pw.Guess != 0 && Holds(cache, pw.Guess - 1, *it.Face, wordRtl, it.Script, charExtra, word)
               ? pw.Guess - 1
@@ -929,7 +1092,23 @@ const std::vector<TShapedGlyph>& TShapedRun::Glyphs() const {
   glyphs_.clear();
   int64_t pen = 0;
   const TWordCache& c = st.Cache;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Text.data());
+  const int64_t spacing = int64_t{CharExtra} * 64;
   for (const TShapedPart& part : Parts) {
+    if (part.Direct) {
+      auto& face = const_cast<TShapingFace&>(*part.Face);
+      const int32_t end = part.Start + static_cast<int32_t>(part.Count);
+      for (int32_t o = part.Start; o < end;) {
+        char32_t c;
+        const int32_t len = DecodeChar(bytes, o, end, c);
+        if (len == 0) break;
+        const TShapingFace::TDirect& d = DirectGlyph(face, c);
+        glyphs_.push_back({part.Face, d.Glyph, o, static_cast<int32_t>(pen), 0, 0});
+        pen += std::clamp<int64_t>(d.Advance + spacing, INT32_MIN / 2, INT32_MAX / 2);
+        o += len;
+      }
+      continue;
+    }
     // At indexes the run's own glyphs only for an own part (else the cache's records).
     const TWordGlyph* own = part.Own ? OwnGlyphs.data() + part.At : nullptr;
     const unsigned char* kept = nullptr;
@@ -953,6 +1132,8 @@ const std::vector<TShapedGlyph>& TShapedRun::Glyphs() const {
   glyphsMade_ = true;
   return glyphs_;
 }
+
+void SetDirectShaping(bool on) { directShaping.store(on, std::memory_order_relaxed); }
 
 std::vector<TShapedGlyph> TShapedRun::TakeGlyphs() {
   Glyphs();

@@ -40,13 +40,15 @@ struct TWordGlyph {
 
 // A word (or the spaces between words) of a shaped run, in visual order: where it starts, the
 // face it is shaped in, and where its shaping is kept (by the shaper, or by the run itself for
-// a word too long to keep).
+// a word too long to keep). A direct part is a word of characters the face's shaping leaves
+// alone: a glyph a character from the face's own map and advances, kept nowhere.
 struct TShapedPart {
   const TShapingFace* Face = nullptr;
   int32_t Start = 0;
   uint32_t At = 0;     // offset of the shaping in the shaper's store, or first of OwnGlyphs
-  uint32_t Count = 0;  // glyphs in OwnGlyphs
+  uint32_t Count = 0;  // glyphs in OwnGlyphs; bytes of a direct part
   bool Own = false;
+  bool Direct = false;
 };
 
 // A shaped run: its glyphs and, for every byte offset, the width of the run up to there.
@@ -98,6 +100,12 @@ int32_t UniformLevel(std::string_view s, bool rtl);
 // Shapes s with the font; rtl: the run's reading order is right to left. charExtra pixels are
 // added after every grapheme cluster.
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out);
+
+// Whether words that the face's shaping leaves alone (no lookup of the face's plan for their
+// script touches their glyphs, no marks, joiners or invisible characters, left to right) take
+// their glyphs and advances straight from the face instead of from HarfBuzz: on by default; the
+// result is the same, which a test checks with it off.
+void SetDirectShaping(bool on);
 
 // The raw font a glyph of the face is drawn with.
 const QRawFont& RawFontOf(const TShapingFace& face);
