@@ -5,14 +5,16 @@
 // screen of a small document (what painting a screen costs when the document holds nothing
 // more) or beside QTextDocument doing the same job in the same run.
 //
-//   screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] [--only NAME,...]
+//   screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] [--spacing PX] [--rtl]
+//                [--center] [--only NAME,...]
 //
 // --only doc runs the screens and keys of the large document; find, copy and resize add those
 // paths to it (all of them without --only).
 //
 // Views: the benchmark document (bench/KDBenchDocument.h) of N paragraphs (default 1M) with
 // MaxTextWidth set; one paragraph of --chars bytes without spaces (default 10 M of "a" to "z",
-// or of --unit repeated), wrapped,
+// or of --unit repeated; --spacing, --rtl and --center give its text style a character spacing
+// and the right-to-left reading order and its paragraph the centred alignment), wrapped,
 // not wrapped, and not wrapped with a dotted underline; both again in a bordered paragraph style
 // with a background (backed). Times are medians of --runs paints;
 // "first" is the first paint after the format (for one paragraph, the event loop after
@@ -239,6 +241,17 @@ std::string Repeated(size_t bytes) {
   return text;
 }
 
+// The look of the long paragraph's text (and of the short one beside it): --spacing, --rtl,
+// --center.
+int32_t gSpacing = 0;
+bool gRtl = false, gCenter = false;
+void ApplyLook(kd::TKDStyle& style, int32_t textStyle) {
+  kd::TFontInfo& f = *style.TextStyles->Items(textStyle);
+  f.CharSpacing = gSpacing;
+  if (gRtl) f.BiDiMode = kd::kdbdRightToLeft;
+  if (gCenter) style.ParaStyles->Items(0)->Alignment = kd::kdaCenter;
+}
+
 // Paragraph style 0 with a border and a background colour: every paragraph gets a band.
 void BackParagraphs(kd::TKDStyle& style) {
   kd::TParaInfo& para = *style.ParaStyles->Items(0);
@@ -297,6 +310,7 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
     f->UnderlineColor = kd::clRed;
     style = v.Style.TextStyles->Count() - 1;
   }
+  ApplyLook(v.Style, style);
   std::string text = Repeated(static_cast<size_t>(n));
   v.Viewer->AppendTextRun(text, style, 0);
   text.clear();
@@ -321,6 +335,7 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
     f->UnderlineType = kd::kdutDotted;
     f->UnderlineColor = kd::clRed;
   }
+  ApplyLook(s.Style, style);
   const std::string shortText = Repeated(wrap ? 2000 : 120);
   s.Viewer->AppendTextRun(shortText, style, 0);
   s.Format();
@@ -364,6 +379,12 @@ int main(int argc, char** argv) {
       chars = std::atoi(argv[++i]);
     } else if (a == "--runs" && i + 1 < argc) {
       gRuns = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--spacing" && i + 1 < argc) {
+      gSpacing = std::atoi(argv[++i]);
+    } else if (a == "--rtl") {
+      gRtl = true;
+    } else if (a == "--center") {
+      gCenter = true;
     } else if (a == "--unit" && i + 1 < argc && argv[i + 1][0] != '\0') {
       gUnit = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
@@ -372,6 +393,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] "
+                   "[--spacing PX] [--rtl] [--center] "
                    "[--only doc,find,copy,resize,wrap,nowrap,dotted,backed]\n");
       return 2;
     }

@@ -375,25 +375,27 @@ struct TPaintShaping {
 
 constexpr size_t kGlyphMark = 256;
 
-// A long run beyond ASCII, indexed for painting: whether it needs shaping, whether it is plain
-// (no character needs shaping or the bidirectional layout, and no advance is negative) and,
-// for a plain run, every kMarkChars characters, where the character starts and the pen before
-// it; for a shaped one its shaping once drawn. Each paint has a canvas of its own, so the
-// indexes are kept per thread across canvases; a run is known again by its text, font and
-// spacing, compared whole (much cheaper than decoding and measuring it again).
+// A long run, indexed for painting: whether it needs shaping; for a run that does not, every
+// kMarkChars characters where the character starts, the pen before it and the lowest and
+// highest pen among the mark's characters (advances may be negative), whether a character
+// asks for the bidirectional layout and its width; for a shaped one its shaping once drawn. Each
+// paint has a canvas of its own, so the indexes are kept per thread across canvases; a run is known
+// again by its text, font and spacing, compared whole (much cheaper than decoding and measuring it
+// again).
 struct TRunIndex {
   std::string Text;
   const qt::TQtFont* Font = nullptr;
   int32_t CharExtra = 0;
   int32_t Whole = 0;  // bytes of the whole characters (a cut one at the end is left out)
   bool NeedsShaping = false;
-  bool Plain = true;
+  bool AnyRtl = false, AnyNegative = false;
+  int64_t Total = 0;
   std::vector<int32_t> MarkByte;
-  std::vector<int64_t> MarkPen;
+  std::vector<int64_t> MarkPen, MarkLo, MarkHi;
   std::unique_ptr<TPaintShaping> Shaping;
   // A shaped run of one level is drawn from segments near the clip (its whole shaping is kept
-  // only for runs of mixed levels or negative spacing). Level[rtl]: UniformLevel of the run in
-  // that reading order, -2 until asked.
+  // only for runs of mixed levels or negative spacing), a plain one of one level from its
+  // marks. Level[rtl]: UniformLevel of the run in that reading order, -2 until asked.
   int32_t Level[2] = {-2, -2};
   std::unique_ptr<qt::TRunSegments> Segments;
   bool SegmentsRtl = false;
@@ -425,9 +427,11 @@ TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
   r.Font = &font;
   r.CharExtra = extra;
   r.NeedsShaping = false;
-  r.Plain = true;
+  r.AnyRtl = r.AnyNegative = false;
   r.MarkByte.clear();
   r.MarkPen.clear();
+  r.MarkLo.clear();
+  r.MarkHi.clear();
   // Decoded a slice at a time (a cut character ends the slice and starts the next one), so
   // the characters are those of decoding the whole run.
   const auto size = static_cast<int32_t>(s.size());
@@ -441,24 +445,31 @@ TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
     if (qt::NeedsShaping(font, chars)) {
       // Only the end of the whole characters is left to find: the last bytes tell it.
       r.NeedsShaping = true;
-      r.Plain = false;
       at = qt::WholeBytes(s);
       break;
     }
     for (const qt::TCharSpan& c : chars) {
       const int64_t advance = int64_t{font.Advance(c.Code)} + extra;
-      if (IsRtl(c.Code) || advance < 0) r.Plain = false;
+      r.AnyRtl = r.AnyRtl || IsRtl(c.Code);
+      r.AnyNegative = r.AnyNegative || advance < 0;
       if (count++ % kMarkChars == 0) {
         r.MarkByte.push_back(c.Offset);
         r.MarkPen.push_back(pen);
+        r.MarkLo.push_back(pen);
+        r.MarkHi.push_back(pen);
       }
       pen += advance;
+      r.MarkLo.back() = std::min(r.MarkLo.back(), pen);
+      r.MarkHi.back() = std::max(r.MarkHi.back(), pen);
     }
   }
   r.Whole = at;
-  if (!r.Plain) {
+  r.Total = pen;
+  if (r.NeedsShaping) {
     r.MarkByte.clear();
     r.MarkPen.clear();
+    r.MarkLo.clear();
+    r.MarkHi.clear();
   }
   return r;
 }
@@ -631,44 +642,63 @@ bool DrawSegmentedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign
   return true;
 }
 
-// A plain indexed run placed from its left edge as DrawAsciiRunClipped places ASCII: decoding
-// starts at the last mark before the margin left of the clip and stops at the margin right of
-// it, so a paint decodes what shows wherever the view is in the run.
-void DrawIndexedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
-                           const TBrush& brush, TColor textColor, const TRunIndex& index, int32_t x,
-                           int32_t y, const TRect* clip, uint32_t options) {
-  const auto [from, to] = ClipWindow(d, font, x, clip, options);
+// The level every character of a plain indexed run takes in the reading order: 0 (the
+// characters in logical order), 1 (in reverse), or -1 when they differ.
+int32_t PlainLevel(TRunIndex& index, bool rtl) {
+  if (!rtl && !index.AnyRtl) return 0;
+  int32_t& level = index.Level[rtl ? 1 : 0];
+  if (level == -2)
+    level = qt::UniformLevel(
+        std::string_view(index.Text).substr(0, static_cast<size_t>(index.Whole)), rtl);
+  return level;
+}
+
+// A plain indexed run of one level drawn as the whole run is, from its characters near the
+// clip: each sits at the advances before it in visual order (those after it in the logical
+// order at level 1), so the marks whose pens come near the clip are decoded and no others. The
+// marks are found by bisection while pens only grow, else by their lowest and highest pen.
+void DrawPlainRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                         const TBrush& brush, TColor textColor, const TRunIndex& index,
+                         int32_t level, int32_t x, int32_t y, const TRect* clip, uint32_t options) {
+  const int64_t total = index.Total;
+  int64_t shift = 0;  // of the run's left edge from x
+  if ((textAlign & TA_CENTER) == TA_CENTER)
+    shift = -(total / 2);
+  else if ((textAlign & TA_CENTER) == TA_RIGHT)
+    shift = -total;
+  const TClipWindow window = ClipWindow(d, font, x, clip, options);
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   std::vector<char32_t> kept;
-  const std::string& s = index.Text;
-  const auto size = static_cast<int32_t>(s.size());
-  size_t mark = 0;
-  if (!index.MarkPen.empty()) {
-    const auto past = std::upper_bound(index.MarkPen.begin(), index.MarkPen.end(), from);
-    mark =
-        past == index.MarkPen.begin() ? 0 : static_cast<size_t>(past - index.MarkPen.begin()) - 1;
-  }
-  int64_t pen = index.MarkPen.empty() ? 0 : index.MarkPen[mark];
-  int32_t at = index.MarkByte.empty() ? size : index.MarkByte[mark];
-  std::vector<qt::TCharSpan>& chars = d.runChars;
-  while (at < size && pen < to) {
-    // Slices of a few screens' worth of characters past the mark.
-    const int32_t end = size - at > 4 * kMarkChars * 4 ? at + 4 * kMarkChars * 4 : size;
-    qt::DecodeUtf8Range(s.data(), at, end, chars);
-    if (chars.empty()) break;
-    for (const qt::TCharSpan& c : chars) {
-      if (pen >= to) break;
-      const int64_t advance = int64_t{font.Advance(c.Code)} + index.CharExtra;
-      if (pen + advance > from && c.Code >= 0x20 && c.Code != 0x7F) {
-        left.push_back(pen);
-        kept.push_back(c.Code);
-      }
-      pen += advance;
+  const size_t count = index.MarkPen.size();
+  if (window.From != window.To && count > 0) {
+    // The window in logical pens from the run's start.
+    const int64_t from = window.From - shift, to = window.To - shift;
+    const int64_t lf = level ? total - to : from, lt = level ? total - from : to;
+    size_t k = 0;
+    if (!index.AnyNegative) {
+      const auto past = std::upper_bound(index.MarkPen.begin(), index.MarkPen.end(), lf);
+      k = past == index.MarkPen.begin() ? 0 : static_cast<size_t>(past - index.MarkPen.begin()) - 1;
     }
-    at = WholeBytes(chars);
+    std::vector<qt::TCharSpan>& chars = d.runChars;
+    for (; k < count; ++k) {
+      if (!index.AnyNegative && index.MarkPen[k] >= lt) break;
+      if (index.MarkHi[k] <= lf || index.MarkLo[k] >= lt) continue;
+      const int32_t end = k + 1 < count ? index.MarkByte[k + 1] : index.Whole;
+      qt::DecodeUtf8Range(index.Text.data(), index.MarkByte[k], end, chars);
+      int64_t pen = index.MarkPen[k];
+      for (const qt::TCharSpan& c : chars) {
+        const int64_t advance = int64_t{font.Advance(c.Code)} + index.CharExtra;
+        if (c.Code >= 0x20 && c.Code != 0x7F && std::max(pen, pen + advance) > lf &&
+            std::min(pen, pen + advance) < lt) {
+          left.push_back(level ? total - pen - advance : pen);
+          kept.push_back(c.Code);
+        }
+        pen += advance;
+      }
+    }
   }
-  DrawKeptChars(d, font, textAlign, brush, textColor, x, y, pen, !s.empty(), kept, left, clip,
-                options);
+  DrawKeptChars(d, font, textAlign, brush, textColor, x, y, total, !index.Text.empty(), kept, left,
+                clip, options);
 }
 
 // The shaping of the first n bytes of s, or nullptr when they take the per-character path
@@ -832,18 +862,19 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     return;
   }
   std::vector<qt::TCharSpan>& chars = d_->runChars;
-  // A long run beyond ASCII: a plain one placed as the ASCII one is, from its index; a shaped
-  // one from the shaping kept for it.
-  if (!ascii && !useAdvances && s.size() >= kIndexedRunBytes) {
+  // A long run the ASCII path does not take: a plain one of one level from its index, a shaped
+  // one from its segments or the shaping kept for it.
+  if (!useAdvances && s.size() >= kIndexedRunBytes) {
     TRunIndex& index = IndexOf(font, charExtra_, s, chars);
-    if (index.Plain && charExtra_ >= 0 && (textAlign_ & TA_CENTER) == 0 &&
-        !(textAlign_ & TA_RTLREADING)) {
-      DrawIndexedRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, x, y, clip,
+    const bool rtl = textAlign_ & TA_RTLREADING;
+    if (!index.NeedsShaping) {
+      const int32_t level = PlainLevel(index, rtl);
+      if (level >= 0) {
+        DrawPlainRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, level, x, y, clip,
                             options);
-      return;
-    }
-    if (index.NeedsShaping) {
-      const bool rtl = textAlign_ & TA_RTLREADING;
+        return;
+      }
+    } else {
       if (qt::TRunSegments* segs = SegmentsOf(index, font, rtl)) {
         if (DrawSegmentedRun(*d_, font, textAlign_, brush_, font_.Color(), *segs, x, y, clip,
                              options))
@@ -851,7 +882,7 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
         index.Unsegmented = true;
         index.Segments.reset();
       }
-      const TPaintShaping& run = PaintShapingOf(index, font, textAlign_ & TA_RTLREADING);
+      const TPaintShaping& run = PaintShapingOf(index, font, rtl);
       DrawLongShapedRun(*d_, font, textAlign_, brush_, font_.Color(), run, x, y, clip, options);
       return;
     }

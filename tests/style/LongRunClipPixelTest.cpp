@@ -1,7 +1,9 @@
 // A long run drawn through a narrow clip gives, inside the clip, the pixels of the same run
 // drawn whole by the path that places every character or glyph, and nothing outside the clip:
 // shaped runs drawn from segments (cut where the shaping allows, laid out as far as the clip),
-// wherever the clip falls in the run, in both reading orders and alignments.
+// plain runs from the characters of their marks near the clip (in reverse at level 1, found
+// without bisection when advances are negative), wherever the clip falls in the run, in both
+// reading orders and alignments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +29,7 @@ struct TCase {
   uint32_t Align;
   int32_t Extra;
   bool Underline;
+  int Steps = 24;  // positions through the run
 };
 
 class LongRunClipPixels : public testing::Test {
@@ -46,9 +49,56 @@ class LongRunClipPixels : public testing::Test {
     c.Brush().Style = k.Underline ? bsSolid : bsClear;
     c.Brush().Color = clYellow;
   }
+
+  // The run drawn through kClip at pens through the whole run against the reference drawn
+  // whole.
+  static void Check(const TCase& k) {
+    TBitmap measure(1, 1, pf32bit);
+    Prepare(measure.Canvas(), k);
+    std::vector<int32_t> extents, advances(k.Text.size());
+    measure.Canvas().TextExtentFit(k.Text, static_cast<int32_t>(k.Text.size()), 0, nullptr,
+                                   &extents);
+    for (size_t b = 0; b < k.Text.size(); ++b) advances[b] = extents[b] - (b ? extents[b - 1] : 0);
+    const int32_t width = measure.Canvas().TextWidth(k.Text);
+    int32_t origin = 0;  // where x puts the run's left edge
+    if ((k.Align & TA_CENTER) == TA_CENTER)
+      origin = -(width / 2);
+    else if ((k.Align & TA_CENTER) == TA_RIGHT)
+      origin = -width;
+    // The reference places every character at the advances measured (shaped text ignores them
+    // and draws its whole shaping), on one canvas, which keeps the shaping between positions.
+    TBitmap reference(kWidth, kHeight, pf32bit);
+    int inked = 0;
+    // Pens through the whole run (which goes left with negative advances) put in the middle
+    // of the bitmap, so the clip crosses the cuts between segments and many marks.
+    for (int step = 0; step <= k.Steps; ++step) {
+      const int32_t left = static_cast<int32_t>(int64_t{width} * step / k.Steps);
+      const int32_t x = kWidth / 2 - left - origin;
+      Prepare(reference.Canvas(), k);
+      reference.Canvas().TextOutAdvances(x, kTop, 0, nullptr, k.Text, advances);
+      TBitmap part(kWidth, kHeight, pf32bit);
+      Prepare(part.Canvas(), k);
+      part.Canvas().IntersectClipRect(kClip);
+      part.Canvas().TextOut(x, kTop, k.Text);
+      int wrong = 0, outside = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int px = 0; px < kWidth; ++px) {
+          const TColor p = part.PixelColor(px, y);
+          if (kClip.Contains(TPoint{px, y})) {
+            wrong += p != reference.PixelColor(px, y);
+            inked += p != clWhite;
+          } else {
+            outside += p != clWhite;
+          }
+        }
+      EXPECT_EQ(wrong, 0) << k.Name << ", pen " << left << " in the middle";
+      EXPECT_EQ(outside, 0) << k.Name << ", pen " << left << " in the middle";
+    }
+    EXPECT_GT(inked, 2000) << k.Name;
+  }
 };
 
-TEST_F(LongRunClipPixels, ClippedLongRunMatchesTheWholeRun) {
+TEST_F(LongRunClipPixels, ShapedRunsFromSegments) {
   // Joined Arabic without spaces (one word: cuts inside it), Arabic words (cuts at and between
   // words), Hebrew with Arabic (one level, shaped), Latin letters with combining marks (level 0).
   const std::string arabic =
@@ -66,46 +116,30 @@ TEST_F(LongRunClipPixels, ClippedLongRunMatchesTheWholeRun) {
       {"combining marks", marks, 0, 0, true},
       {"combining marks, centred, spacing", marks, TA_CENTER, 3, false},
   };
-  for (const TCase& k : cases) {
-    TBitmap measure(1, 1, pf32bit);
-    Prepare(measure.Canvas(), k);
-    const int32_t width = measure.Canvas().TextWidth(k.Text);
-    int32_t origin = 0;  // where x puts the run's left edge
-    if ((k.Align & TA_CENTER) == TA_CENTER)
-      origin = -(width / 2);
-    else if ((k.Align & TA_CENTER) == TA_RIGHT)
-      origin = -width;
-    // The reference draws the whole shaping (advances are not used for shaped text) on one
-    // canvas, which keeps the shaping between positions.
-    TBitmap reference(kWidth, kHeight, pf32bit);
-    int inked = 0;
-    // Positions through the whole run, so the clip crosses the cuts between segments.
-    for (int step = 0; step <= 24; ++step) {
-      const int32_t left = static_cast<int32_t>(int64_t{width - kWidth} * step / 24);
-      const int32_t x = -left - origin;
-      Prepare(reference.Canvas(), k);
-      reference.Canvas().TextOutAdvances(x, kTop, 0, nullptr, k.Text,
-                                         std::vector<int32_t>(k.Text.size()));
-      TBitmap part(kWidth, kHeight, pf32bit);
-      Prepare(part.Canvas(), k);
-      part.Canvas().IntersectClipRect(kClip);
-      part.Canvas().TextOut(x, kTop, k.Text);
-      int wrong = 0, outside = 0;
-      for (int y = 0; y < kHeight; ++y)
-        for (int px = 0; px < kWidth; ++px) {
-          const TColor p = part.PixelColor(px, y);
-          if (kClip.Contains(TPoint{px, y})) {
-            wrong += p != reference.PixelColor(px, y);
-            inked += p != clWhite;
-          } else {
-            outside += p != clWhite;
-          }
-        }
-      EXPECT_EQ(wrong, 0) << k.Name << ", run from pixel " << left;
-      EXPECT_EQ(outside, 0) << k.Name << ", run from pixel " << left;
-    }
-    EXPECT_GT(inked, 2000) << k.Name;
-  }
+  for (const TCase& k : cases) Check(k);
+}
+
+TEST_F(LongRunClipPixels, PlainRunsFromTheirMarks) {
+  // Hebrew (at level 1 in both reading orders), Cyrillic and ASCII with negative spacing (pens
+  // going back once it passes the advances) and the alignments that need the run's width.
+  // Hebrew is just long enough to be indexed: the reference orders right-to-left text through Qt's
+  // layout, which takes time growing faster than the run.
+  std::string hebrew = Repeat("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", 17000);
+  hebrew.pop_back();
+  const std::string cyrillic = Repeat("\u0430\u0431\u0432\u0433 \u0434\u0436\u0449\u044E ", 40000);
+  const std::string ascii = Repeat("Wavy fjord quilts; jinx {AVA} -- ", 40000);
+  const TCase cases[] = {
+      {"Hebrew (level 1)", hebrew, 0, 0, true, 4},
+      {"Hebrew, right to left, centred, spacing", hebrew, TA_RTLREADING | TA_CENTER, 2, false, 4},
+      {"Hebrew, negative spacing", hebrew, 0, -3, false, 4},
+      {"Cyrillic, negative spacing", cyrillic, 0, -2, true},
+      {"Cyrillic, pens going back", cyrillic, 0, -20, false},
+      {"Cyrillic, right-aligned", cyrillic, TA_RIGHT, 0, false},
+      {"ASCII, centred, underline", ascii, TA_CENTER, 0, true},
+      {"ASCII, negative spacing", ascii, 0, -1, false},
+      {"ASCII, pens going back, right-aligned", ascii, TA_RIGHT, -12, false},
+  };
+  for (const TCase& k : cases) Check(k);
 }
 
 }  // namespace
