@@ -359,6 +359,23 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   if (wrap) {
     v.ScrollVert(0.5);
     Row("middle screen (median)", v.Screens().second, "screen of a short paragraph", small);
+    // A selection by paragraphs pressed at the top and dragged in the middle of the paragraph:
+    // each pointer move looks for the paragraph ends around the selection, then repaints.
+    v.Style.SelectionMode = kd::kdsmParagraph;
+    v.ScrollVert(0);
+    kd::TWinControl& w = kd::Window(*v.Viewer);
+    w.WMMouseDown(kd::mbLeft, {kd::ssLeft}, 20, 20);
+    v.ScrollVert(0.5);
+    std::vector<double> moves;
+    for (int r = 0; r < gRuns; ++r) {
+      const Clock::time_point m0 = Clock::now();
+      w.WMMouseMove({kd::ssLeft}, 30 + (r % 2) * 40, 100 + (r % 2) * 80);
+      QApplication::processEvents();
+      moves.push_back(Ms(Clock::now() - m0));
+    }
+    w.WMMouseUp(kd::mbLeft, {}, 70, 180);
+    Row("paragraph selection, pointer move (median)", Median(moves), "screen of a short paragraph",
+        small);
   } else {
     v.ScrollHorz(0.5);
     Row("scrolled to the middle (median)", v.Screens().second, "screen of a short paragraph",

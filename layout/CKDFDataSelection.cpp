@@ -393,32 +393,16 @@ void TCustomKDFormattedData::ExpandToLines(bool OnPress) {
   }
 }
 
-namespace {
-bool DrawItemBeginsParagraph(const TCustomKDFormattedData& data, int32_t d) {
-  if (d == 0) return true;
-  const int32_t itemNo = data.DrawItems[d]->ItemNo;
-  return itemNo != data.DrawItems[d - 1]->ItemNo && data.ItemAt(itemNo)->IsParagraphStart();
-}
-}  // namespace
-
 void TCustomKDFormattedData::ExpandToParagraphs(bool OnlyIfSeveral) {
   const int32_t n = DrawItems.Count();
   int32_t s = -1, e = -1, so = 0, eo = 0;
   GetSelectionEnds(true, s, e, so, eo);
   if (s < 0 || e < 0 || s >= n || e >= n || (s == e && so == eo)) return;
-  if (OnlyIfSeveral) {
-    bool several = false;
-    for (int32_t d = s + 1; d <= e && !several; ++d) several = DrawItemBeginsParagraph(*this, d);
-    if (!several) return;
-  }
-  const auto paraFirst = [&](int32_t d) {
-    while (d > 0 && !DrawItemBeginsParagraph(*this, d)) --d;
-    return d;
-  };
-  const auto paraLast = [&](int32_t d) {
-    while (d + 1 < n && !DrawItemBeginsParagraph(*this, d + 1)) ++d;
-    return d;
-  };
+  // The paragraph ends step over items and find their drawing items by bisection: a pointer
+  // move in a paragraph of a million lines walks none of them.
+  if (OnlyIfSeveral && NextParagraphDrawItem(*this, s) > e) return;
+  const auto paraFirst = [&](int32_t d) { return ParagraphFirstDrawItem(*this, d); };
+  const auto paraLast = [&](int32_t d) { return NextParagraphDrawItem(*this, d) - 1; };
   const bool forward = AnchorDrawItem < ActiveDrawItem ||
                        (AnchorDrawItem == ActiveDrawItem && AnchorOffset <= ActiveOffset);
   if (forward) {

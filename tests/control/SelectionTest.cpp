@@ -191,6 +191,26 @@ TEST_F(SelectionFixture, ParagraphModeSelectsWholeParagraphsOnceTwoAreSpanned) {
   Release(At(6), 8);
 }
 
+TEST_F(SelectionFixture, ParagraphModeSnapsToParagraphsOfSeveralItemsAndLines) {
+  // The middle paragraph is two items over several lines: its ends lie items and lines away
+  // from the pressed point.
+  const std::string a = "delta epsilon delta epsilon delta epsilon delta epsilon";
+  const std::string b = " eta theta iota kappa lambda mu nu xi omicron pi rho";
+  viewer.AppendTextRun("alpha beta gamma", 0, 0);
+  viewer.AppendTextRun(a, 0, 0);
+  viewer.AppendTextRun(b, 0, -1);
+  viewer.AppendTextRun("sigma tau", 0, 0);
+  viewer.FormatDocument();
+  ASSERT_GE(Data().DrawItems.Count(), 5) << "the middle paragraph should wrap";
+  style.SelectionMode = kdsmParagraph;
+  Press(At(3), 5 + 13 * 2 + 6);  // the middle paragraph's third line
+  Drag(At(3), 190);              // below the last line
+  EXPECT_EQ(Text(), a + b + "\r\nsigma tau");
+  Drag(At(2), 11);  // up into the first paragraph
+  EXPECT_EQ(Text(), "alpha beta gamma\r\n" + a + b);
+  Release(At(2), 11);
+}
+
 TEST_F(SelectionFixture, APressInTheLeftMarginSelectsWholeLines) {
   TwoParagraphs();
   viewer.AppendTextRun("third", 0, 0);
