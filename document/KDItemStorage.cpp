@@ -1,6 +1,7 @@
 // Slot pools for item objects (KDItemStorage.h).
 #include "document/KDItemStorage.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -14,10 +15,15 @@ TKDSlotPool::~TKDSlotPool() {
 
 void* TKDSlotPool::Allocate() {
   const std::lock_guard<std::mutex> hold(lock_);
-  if (TFreeSlot* slot = free_) {
-    free_ = slot->Next;
+  if (TFreeSlot* slot = free_.load(std::memory_order_relaxed)) {
+    free_.store(slot->Next, std::memory_order_relaxed);
     return slot;
   }
+  void* slot = Carve(size_);
+  return slot;
+}
+
+char* TKDSlotPool::Carve(std::size_t Bytes) {
   if (static_cast<std::size_t>(end_ - next_) < size_) {
     slabs_.reserve(slabs_.size() + 1);  // so that the push below cannot throw and leak the slab
     char* slab = static_cast<char*>(::operator new(kSlabBytes));
@@ -25,15 +31,41 @@ void* TKDSlotPool::Allocate() {
     next_ = slab;
     end_ = slab + kSlabBytes / size_ * size_;
   }
-  void* slot = next_;
-  next_ += size_;
+  char* from = next_;
+  next_ += std::min(Bytes, static_cast<std::size_t>(end_ - next_));
+  return from;
+}
+
+void* TKDSlotPool::Allocate(TLocalRange& Local) {
+  // Freed slots are used first, so that a document built after another was destroyed reuses
+  // its memory.
+  if (void* slot = Local.TryTake()) return slot;
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (TFreeSlot* slot = free_.load(std::memory_order_relaxed)) {
+    free_.store(slot->Next, std::memory_order_relaxed);
+    return slot;
+  }
+  if (Local.next_ == Local.end_) {
+    // The next batch of the newest slab (less where the slab ends).
+    Local.pool_ = this;
+    Local.next_ = Carve(std::max<std::size_t>(1, kBatchBytes / size_) * size_);
+    Local.end_ = next_;
+  }
+  void* slot = Local.next_;
+  Local.next_ += size_;
   return slot;
+}
+
+TKDSlotPool::TLocalRange::~TLocalRange() {
+  if (pool_ == nullptr) return;
+  for (; next_ != end_; next_ += pool_->size_) pool_->Free(next_);
 }
 
 void TKDSlotPool::Free(void* Slot) noexcept {
   if (Slot == nullptr) return;
   const std::lock_guard<std::mutex> hold(lock_);
-  free_ = new (Slot) TFreeSlot{free_};
+  free_.store(new (Slot) TFreeSlot{free_.load(std::memory_order_relaxed)},
+              std::memory_order_relaxed);
 }
 
 namespace {
@@ -65,7 +97,11 @@ TKDSlotPool& PoolFor(std::size_t Size) {
 
 void* AllocateItemStorage(std::size_t Size) {
   if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator new(Size);
-  return PoolFor(Size).Allocate();
+  // This thread's fresh slots, by size step.
+  thread_local std::array<TKDSlotPool::TLocalRange, KDMaxPooledItemSize / 8> ranges;
+  TKDSlotPool::TLocalRange& range = ranges[(Size + 7) / 8 - 1];
+  if (void* slot = range.TryTake()) return slot;
+  return PoolFor(Size).Allocate(range);
 }
 
 void FreeItemStorage(void* Block, std::size_t Size) noexcept {

@@ -1,9 +1,12 @@
 // Storage of item objects. A document holds an object per text run, and a heap block each costs
 // a block header and rounding to 16 bytes; item objects come instead from slabs of equal-sized
 // slots, one free list per size in steps of 8 bytes, so a text item takes its 80 bytes and no
-// more. Freed slots are kept for the next items of that size; slabs are never returned.
+// more. Freed slots are kept for the next items of that size; slabs are never returned. A thread
+// takes fresh slots a batch at a time, so adding a document's items takes the lock once per batch
+// instead of once per item.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -22,15 +25,47 @@ class TKDSlotPool {
   void Free(void* Slot) noexcept;
   std::size_t SlotSize() const { return size_; }
 
+  // Fresh slots of one pool kept by one thread: Allocate(Local) hands them out without the lock
+  // while no freed slot waits, and takes the next kBatchBytes of slab under the lock when they
+  // run out; a range serves one pool. Slots still unused go back to the pool (as freed slots)
+  // when the range is destroyed; the pool outlives its ranges.
+  class TLocalRange {
+   public:
+    TLocalRange() = default;
+    TLocalRange(const TLocalRange&) = delete;
+    TLocalRange& operator=(const TLocalRange&) = delete;
+    ~TLocalRange();
+    // A fresh slot of the range, or nullptr when it has none left, has not served a pool yet
+    // or freed slots wait (Allocate(Local) takes those first).
+    void* TryTake() {
+      if (next_ == end_ || pool_->free_.load(std::memory_order_relaxed) != nullptr) return nullptr;
+      void* slot = next_;
+      next_ += pool_->size_;
+      return slot;
+    }
+
+   private:
+    friend class TKDSlotPool;
+    TKDSlotPool* pool_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+  };
+  void* Allocate(TLocalRange& Local);
+
   static constexpr std::size_t kSlabBytes = 64 * 1024;
+  static constexpr std::size_t kBatchBytes = 4 * 1024;
 
  private:
   struct TFreeSlot {
     TFreeSlot* Next;
   };
+  // The next Bytes (a multiple of the slot size) of the newest slab, less where it ends; a new
+  // slab when not one slot is left. Under lock_.
+  char* Carve(std::size_t Bytes);
   const std::size_t size_;
   std::mutex lock_;
-  TFreeSlot* free_ = nullptr;
+  // Changed under lock_; read without it only as a hint that freed slots wait.
+  std::atomic<TFreeSlot*> free_{nullptr};
   char* next_ = nullptr;  // the unused rest of the newest slab
   char* end_ = nullptr;
   std::vector<void*> slabs_;

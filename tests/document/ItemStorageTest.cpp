@@ -1,5 +1,6 @@
 // The slot pools item objects are stored in: distinct, aligned, non-overlapping slots across
-// slabs, freed slots handed out again, and no slot given to two threads at once.
+// slabs, freed slots handed out again, and no slot given to two threads at once; the same for
+// slots taken through a thread's range of fresh slots, whose unused rest goes back to the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,71 @@ TEST(ItemStorage, ThreadsNeverShareASlot) {
           else
             kept.push_back(mine[k]);
         }
+        mine.swap(kept);
+      }
+      for (int* s : mine) pool.Free(s);
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << "thread " << t;
+}
+
+TEST(ItemStorage, LocalRangesTakeBatchesAndGiveBackTheirRest) {
+  TKDSlotPool pool(40);
+  const size_t perBatch = TKDSlotPool::kBatchBytes / pool.SlotSize();
+  std::vector<char*> slots;
+  std::set<char*> handed;
+  {
+    TKDSlotPool::TLocalRange a, b;
+    // Two ranges taking turns, across several batches and slabs: every slot distinct and
+    // inside no other.
+    for (size_t i = 0; i < 3 * TKDSlotPool::kSlabBytes / pool.SlotSize(); ++i) {
+      auto* s = static_cast<char*>(pool.Allocate(i % 3 ? a : b));
+      std::memset(s, static_cast<int>(i & 0x7F), pool.SlotSize());
+      slots.push_back(s);
+      ASSERT_TRUE(handed.insert(s).second) << "slot " << i << " handed out twice";
+    }
+    for (size_t i = 0; i < slots.size(); ++i)
+      ASSERT_EQ(slots[i][0], static_cast<char>(i & 0x7F)) << "slot " << i << " overwritten";
+    // A freed slot is handed out before the range's fresh ones.
+    pool.Free(slots[5]);
+    EXPECT_EQ(pool.Allocate(a), slots[5]);
+  }
+  // A range's unused slots go back to the pool when it ends: the rest of its batch, after
+  // the one slot it handed out, is what the pool gives next.
+  TKDSlotPool fresh(40);
+  char* first = nullptr;
+  {
+    TKDSlotPool::TLocalRange r;
+    first = static_cast<char*>(fresh.Allocate(r));
+  }
+  std::set<char*> rest, expected;
+  for (size_t k = 1; k < perBatch; ++k) {
+    rest.insert(static_cast<char*>(fresh.Allocate()));
+    expected.insert(first + k * fresh.SlotSize());
+  }
+  EXPECT_EQ(rest, expected);
+}
+
+TEST(ItemStorage, ThreadRangesNeverShareASlot) {
+  TKDSlotPool pool(48);
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&pool, &failures, t] {
+      TKDSlotPool::TLocalRange range;
+      std::vector<int*> mine;
+      for (int round = 0; round < 200; ++round) {
+        for (int k = 0; k < 50; ++k) {
+          auto* s = static_cast<int*>(pool.Allocate(range));
+          *s = t;
+          mine.push_back(s);
+        }
+        for (int* s : mine)
+          if (*s != t) ++failures[static_cast<size_t>(t)];
+        // Half freed, taken again by any thread through its range.
+        for (size_t k = 0; k < mine.size(); k += 2) pool.Free(mine[k]);
+        std::vector<int*> kept;
+        for (size_t k = 1; k < mine.size(); k += 2) kept.push_back(mine[k]);
         mine.swap(kept);
       }
       for (int* s : mine) pool.Free(s);
