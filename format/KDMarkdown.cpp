@@ -121,6 +121,10 @@ std::string DecodeEntity(std::string_view e) {
 
 // The text of an attribute (a link address, an image source) with its references decoded.
 std::string AttributeText(const MD_ATTRIBUTE& a) {
+  // Most addresses are one piece of plain text.
+  if (a.size > 0 && a.substr_offsets && a.substr_offsets[0] == 0 && a.substr_offsets[1] == a.size &&
+      a.substr_types[0] == MD_TEXT_NORMAL)
+    return std::string(a.text, a.size);
   std::string s;
   for (int k = 0; a.substr_offsets && a.substr_offsets[k] < a.size; ++k) {
     const MD_OFFSET from = a.substr_offsets[k], to = a.substr_offsets[k + 1];
@@ -330,7 +334,7 @@ class TImporter {
 
   // Adds Item with the paragraph and line state: the first item of a paragraph starts it, a
   // new line starts a line in it, everything else joins the previous item.
-  void Add(std::string Text, std::unique_ptr<TCustomKDItemInfo> Item) {
+  void Add(std::string&& Text, std::unique_ptr<TCustomKDItemInfo> Item) {
     if (atParaStart_) {
       Item->ParaNo = paraNo_;
     } else if (newLine_) {
@@ -344,7 +348,7 @@ class TImporter {
     if (headingCheckpoint_) headingCheckpoint_ = nullptr;  // attached now
   }
 
-  void AddText(std::string Text, int32_t StyleNo, const std::string* Link) {
+  void AddText(std::string&& Text, int32_t StyleNo, const std::string* Link) {
     auto item = DefaultTextItemClass->CreateForDocument(&data_);
     item->StyleNo = StyleNo;
     if (Link && tagsAreTexts_ && !Link->empty()) item->Tag = MakeTagText(*Link);
@@ -703,7 +707,7 @@ class TImporter {
                                                      static_cast<uint8_t>(kdvaOnBaseline));
     item->AltText = alt_;
     item->SourceFileName = src;
-    Add(alt_, std::move(item));
+    Add(std::string(alt_), std::move(item));
   }
 
   TCustomKDData& data_;
