@@ -4,7 +4,7 @@
 // program's first format does; the figures are medians over the processes (and over the runs
 // inside each process for the warm figures).
 //
-//   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N]
+//   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N] [--memory]
 //
 // Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the greedy
 // floor (a line breaker over a float advance table of the font, no drawing items), the
@@ -16,7 +16,11 @@
 // faults of the first and of a warm format (the first touch of fresh memory, which the warm pass
 // does not pay). With --threads, the first and the warm format are also run with that many
 // formatting threads (FormatThreads of the viewer) for the scaling curve; the machine's cores used
-// are whatever taskset gives the program. Build in Release for meaningful figures.
+// are whatever taskset gives the program. With --memory, the first process of each row also
+// prints where the memory of the formatted viewer goes. Destroying is timed as the call, until
+// the freeing thread is done, and as the processor time of both. Build in Release for
+// meaningful figures.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +46,7 @@
 #include "bench/KDBenchDocument.h"
 #include "bench/KDBenchQtDocument.h"
 #include "control/Keldoc.h"
+#include "document/KDItemStorage.h"
 #include "platform/KDFreeLater.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
@@ -78,6 +83,13 @@ size_t PeakBytes() {
   return 0;
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Processor time of all threads of the process so far.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Page faults of the process so far that needed no reading (the first touch of fresh memory).
 long MinorFaults() {
@@ -126,8 +138,71 @@ double QtLayoutMs(const std::vector<kd::bench::TBenchParagraph>& paras) {
   return size.height() > 0 ? ms : -1;
 }
 
+// Where the memory of the formatted viewer goes: each part's bytes and per character of text,
+// beside the growth of the resident size since before filling. Heap blocks are counted with the
+// allocator's own size of each (malloc_usable_size) plus its 8-byte header.
+void PrintMemory(const kd::TKeldoc& viewer, size_t chars, size_t growth) {
+  const kd::TCustomKDFormattedData& data = viewer.KDData();
+  size_t textBytes = 0, textCapacity = 0, textBlocks = 0, textHeap = 0, objects = 0;
+  for (const kd::TCustomKDItemInfo* item : data.ItemList) {
+    const std::string& t = item->TextOrName;
+    textBytes += t.size();
+    if (t.data() != reinterpret_cast<const char*>(&t) + 2 * sizeof(void*)) {  // not in place
+      ++textBlocks;
+      textCapacity += t.capacity() + 1;
+      textHeap += malloc_usable_size(const_cast<char*>(t.data())) + sizeof(size_t);
+    }
+    objects += typeid(*item) == typeid(kd::TKDTextItemInfo) ? sizeof(kd::TKDTextItemInfo) : 0;
+  }
+  const size_t items = static_cast<size_t>(data.ItemList.Count());
+  const size_t slabs = kd::ItemStorageSlabBytes();
+  const size_t listBytes = items * sizeof(void*);
+  const size_t listSlack = (data.ItemList.Capacity() - items) * sizeof(void*);
+  const size_t drawCount = static_cast<size_t>(data.DrawItems.Count());
+  const size_t drawBytes = drawCount * sizeof(kd::TKDDrawLineInfo);
+  const size_t drawBlocks =
+      static_cast<size_t>(data.DrawItems.BlockRecords()) * sizeof(kd::TKDDrawLineInfo);
+  const size_t jumps = static_cast<size_t>(data.JumpList.Count());
+  const size_t jumpBytes =
+      static_cast<size_t>(data.JumpList.BlockRecords()) * sizeof(kd::TKDJumpInfo);
+  const struct mallinfo2 mi = mallinfo2();
+  struct TRow {
+    const char* Name;
+    double Bytes;
+  };
+  const double chunkOverhead = static_cast<double>(textHeap) - static_cast<double>(textCapacity);
+  const TRow rows[] = {
+      {"text bytes (TextOrName sizes)", static_cast<double>(textBytes)},
+      {"text blocks: capacity beyond size", static_cast<double>(textCapacity) - textBytes},
+      {"text blocks: malloc header and rounding", chunkOverhead},
+      {"item objects (80 B text items)", static_cast<double>(objects)},
+      {"item slabs beyond the objects", static_cast<double>(slabs) - static_cast<double>(objects)},
+      {"item list (pointer per item)", static_cast<double>(listBytes)},
+      {"item list capacity beyond (if touched)", static_cast<double>(listSlack)},
+      {"drawing items (48 B records)", static_cast<double>(drawBytes)},
+      {"drawing-item blocks beyond the records", static_cast<double>(drawBlocks - drawBytes)},
+      {"jump areas (blocks)", static_cast<double>(jumpBytes)},
+  };
+  double known = 0;
+  std::printf(
+      "memory of the formatted viewer: %zu items (%zu text blocks on the heap), %zu drawing "
+      "items, %zu jump areas, %zu characters\n",
+      items, textBlocks, drawCount, jumps, chars);
+  for (const TRow& r : rows) {
+    std::printf("  %-42s %12.0f B %6.3f B/char\n", r.Name, r.Bytes, r.Bytes / chars);
+    known += r.Bytes;
+  }
+  std::printf("  %-42s %12.0f B %6.3f B/char\n", "sum of the above", known, known / chars);
+  std::printf("  %-42s %12zu B %6.3f B/char\n", "resident growth since before filling", growth,
+              static_cast<double>(growth) / chars);
+  std::printf("  %-42s %12.0f B %6.3f B/char\n", "rest (fonts, caches, indexes, heap slack)",
+              growth - known, (growth - known) / chars);
+  std::printf("  malloc: in use %zu B, free inside the heap %zu B, mapped blocks %zu B\n",
+              mi.uordblks, mi.fordblks, mi.hblkhd);
+}
+
 // One process: all figures of one N. Prints one line of "key=value" fields.
-int Child(int32_t n, int32_t threads, bool qt) {
+int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   const std::vector<kd::bench::TBenchParagraph> paras = kd::bench::MakeParagraphs(n);
   size_t chars = 0;
   for (const auto& p : paras) chars += p.Before.size() + p.Jump.size() + p.After.size();
@@ -155,6 +230,7 @@ int Child(int32_t n, int32_t threads, bool qt) {
   const double first = Ms(Clock::now() - t0);
   const long faultsFirst = MinorFaults() - faults0;
   const size_t rss1 = ResidentBytes();
+  if (memory) PrintMemory(*viewer, chars, rss1 - rss0);
   const size_t peak1 = PeakBytes() - rssFilled;
   ResetPeak();
   size_t peak2 = 0;
@@ -211,28 +287,31 @@ int Child(int32_t n, int32_t threads, bool qt) {
   const int32_t runs = viewer->KDData().LastLayoutRuns;
   const int32_t height = viewer->KDData().DocumentHeight;
   host.reset();
+  const double cpu0 = CpuMs();
   t0 = Clock::now();
   viewer.reset();
   const double destroy = Ms(Clock::now() - t0);
-  // Until the freeing thread has given back what the viewer left to it.
+  // Until the freeing thread has given back what the viewer left to it; the processor time of
+  // all threads over both (the freeing work, wherever it ran).
   kd::WaitFreedLater();
-  const double freed = Ms(Clock::now() - t0);
+  const double freed = Ms(Clock::now() - t0), freeCpu = CpuMs() - cpu0;
 
   const double qtMs = qt ? QtLayoutMs(paras) : -1;
 
   std::printf(
       "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f freed=%.3f "
+      "freecpu=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
       "runs=%d faults1=%ld faultsw=%ld\n",
-      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, freed, rss1,
-      rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines), runs,
-      faultsFirst, faultsWarm);
+      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, freed, freeCpu,
+      rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines),
+      runs, faultsFirst, faultsWarm);
   return 0;
 }
 
 struct TResult {
-  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, Freed, RssPerChar, GrowthPerChar,
-      PeakRatio;
+  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu, RssPerChar,
+      GrowthPerChar, PeakRatio;
   std::string Shape;
 };
 
@@ -242,17 +321,21 @@ double Field(const std::string& line, const char* key) {
   return p == std::string::npos ? -1 : std::atof(line.c_str() + p + k.size() - 1);
 }
 
-TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
+TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bool memory) {
   TResult res;
   for (int k = 0; k < procs; ++k) {
     const std::string cmd = std::string(self) + " --child " + std::to_string(n) + " --threads " +
-                            std::to_string(threads) + (qt && k == 0 ? " --qt" : "");
+                            std::to_string(threads) + (qt && k == 0 ? " --qt" : "") +
+                            (memory && k == 0 ? " --memory" : "");
     FILE* pipe = popen(cmd.c_str(), "r");
     if (pipe == nullptr) continue;
     char buf[1024];
     std::string line;
     while (fgets(buf, sizeof buf, pipe) != nullptr)
-      if (std::strncmp(buf, "n=", 2) == 0) line = buf;
+      if (std::strncmp(buf, "n=", 2) == 0)
+        line = buf;
+      else if (memory && k == 0)
+        std::fputs(buf, stdout);
     pclose(pipe);
     if (line.empty()) continue;
     res.First.push_back(Field(line, "first"));
@@ -262,6 +345,7 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt) {
     res.Move.push_back(Field(line, "move"));
     res.Destroy.push_back(Field(line, "destroy"));
     res.Freed.push_back(Field(line, "freed"));
+    res.FreeCpu.push_back(Field(line, "freecpu"));
     const double chars = Field(line, "chars");
     res.RssPerChar.push_back(Field(line, "rss") / chars);
     res.GrowthPerChar.push_back(Field(line, "rssgrowth") / chars);
@@ -291,7 +375,7 @@ int main(int argc, char** argv) {
   std::vector<int32_t> sizes = {10000, 100000, 1000000}, threadList;
   int procs = 5;
   int32_t child = -1, threads = 0, qtLimit = 100000;
-  bool qt = false;
+  bool qt = false, memory = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--sizes" && i + 1 < argc) {
@@ -307,10 +391,12 @@ int main(int argc, char** argv) {
       child = std::atoi(argv[++i]);
     } else if (a == "--qt") {
       qt = true;
+    } else if (a == "--memory") {
+      memory = true;
     } else {
       std::fprintf(stderr,
                    "usage: viewer_bench [--sizes N,...] [--procs K] [--threads T,...] "
-                   "[--qt-limit N]\n");
+                   "[--qt-limit N] [--memory]\n");
       return 2;
     }
   }
@@ -320,18 +406,18 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     kd::qt::Install();
-    return Child(child, threads, qt);
+    return Child(child, threads, qt, memory);
   }
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %9s %8s %8s %8s\n", "N", "threads", "first",
-              "warm", "f/w", "floor", "QTextDoc", "move us", "destroy", "freed", "RSS B/ch",
-              "grown B/ch", "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N", "threads", "first",
+              "warm", "f/w", "floor", "QTextDoc", "move us", "destroy", "freed", "free cpu",
+              "RSS B/ch", "grown B/ch", "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
-      const TResult r = Run(argv[0], n, t, procs, withQt);
+      const TResult r = Run(argv[0], n, t, procs, withQt, memory);
       const double first = Median(r.First), warm = Median(r.Warm);
       char qtText[32];
       if (r.Qt.empty())
@@ -339,10 +425,10 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf(
-          "%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %9.2f %8.2f %8.2f %8.2f   (%s)\n", n, t,
-          first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
-          Median(r.Destroy), Median(r.Freed), Median(r.RssPerChar), Median(r.GrowthPerChar),
-          Median(r.PeakRatio), r.Shape.c_str());
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f %8.2f %8.2f   (%s)\n",
+          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
+          Median(r.Destroy), Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar),
+          Median(r.GrowthPerChar), Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }

@@ -86,11 +86,42 @@ bool FreesOnlyItself(const TCustomKDItemInfo& Item) {
   return typeid(Item) == typeid(TKDTextItemInfo) || typeid(Item) == typeid(TKDBreakItemInfo);
 }
 
+// How far ahead the loops over a long item list ask for the item objects (and their texts),
+// so that the next ones are in the cache when they are reached: the items lie in slabs and the
+// texts in heap blocks of their own, and a loop that only waits for each in turn spends most of
+// its time on the memory.
+constexpr size_t kPrefetchItems = 16;
+
+// Destroys plain items (FreesOnlyItself) and gives their storage back in one chain per size,
+// instead of one locked pool call per item.
+void DeletePlainItems(const std::vector<TCustomKDItemInfo*>& Items) {
+  TKDSlotChain texts, breaks;
+  const size_t n = Items.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchItems < n) __builtin_prefetch(Items[i + kPrefetchItems]);
+    if (i + kPrefetchItems / 2 < n) {
+      // The heap block of a long text: its header is what freeing it reads first.
+      const std::string& t = Items[i + kPrefetchItems / 2]->TextOrName;
+      if (t.capacity() > 15) __builtin_prefetch(t.data() - 16);
+    }
+    TCustomKDItemInfo* item = Items[i];
+    if (typeid(*item) == typeid(TKDTextItemInfo)) {
+      item->~TCustomKDItemInfo();
+      FreeItemStorage(item, sizeof(TKDTextItemInfo), texts);
+    } else {
+      item->~TCustomKDItemInfo();
+      FreeItemStorage(item, sizeof(TKDBreakItemInfo), breaks);
+    }
+  }
+  FreeItemStorage(texts, sizeof(TKDTextItemInfo));
+  FreeItemStorage(breaks, sizeof(TKDBreakItemInfo));
+}
+
 void DeleteLater(std::vector<TCustomKDItemInfo*>&& Items) {
   if (Items.empty()) return;
   const auto items = std::make_shared<std::vector<TCustomKDItemInfo*>>(std::move(Items));
   const auto free = [items] {
-    for (TCustomKDItemInfo* item : *items) delete item;
+    DeletePlainItems(*items);
     items->clear();
   };
   try {
@@ -132,7 +163,12 @@ void TCustomKDData::FreeItemRange(int32_t StartNo, int32_t Count, bool Clearing)
   // entry refers to a destroyed item.
   int32_t freed = 0;
   try {
-    for (; freed < Count; ++freed) FreeItem(StartNo + freed, Clearing);
+    for (; freed < Count; ++freed) {
+      // Looked up each time: a notification handler may change the list.
+      const int32_t ahead = StartNo + freed + static_cast<int32_t>(kPrefetchItems);
+      if (ahead < ItemList.Count()) __builtin_prefetch(ItemList.begin()[ahead]);
+      FreeItem(StartNo + freed, Clearing);
+    }
   } catch (...) {
     ItemList.DeleteRange(StartNo, freed);
     throw;

@@ -68,6 +68,19 @@ void TKDSlotPool::Free(void* Slot) noexcept {
               std::memory_order_relaxed);
 }
 
+std::size_t TKDSlotPool::SlabBytes() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return slabs_.size() * kSlabBytes;
+}
+
+void TKDSlotPool::FreeChain(TKDSlotChain& Chain) noexcept {
+  if (Chain.first_ == nullptr) return;
+  const std::lock_guard<std::mutex> hold(lock_);
+  Chain.last_->Next = free_.load(std::memory_order_relaxed);
+  free_.store(Chain.first_, std::memory_order_relaxed);
+  Chain.first_ = Chain.last_ = nullptr;
+}
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -84,16 +97,25 @@ constexpr bool kPooled = true;
 
 // The pools by size step, made on first use and kept for the whole process (items may be freed
 // by static destructors).
-TKDSlotPool& PoolFor(std::size_t Size) {
+std::array<TKDSlotPool*, KDMaxPooledItemSize / 8>& Pools() {
   static std::array<TKDSlotPool*, KDMaxPooledItemSize / 8> pools = [] {
     std::array<TKDSlotPool*, KDMaxPooledItemSize / 8> p{};
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = new TKDSlotPool((i + 1) * 8);
     return p;
   }();
-  return *pools[(Size + 7) / 8 - 1];
+  return pools;
 }
 
+TKDSlotPool& PoolFor(std::size_t Size) { return *Pools()[(Size + 7) / 8 - 1]; }
+
 }  // namespace
+
+std::size_t ItemStorageSlabBytes() {
+  if (!kPooled) return 0;
+  std::size_t n = 0;
+  for (TKDSlotPool* pool : Pools()) n += pool->SlabBytes();
+  return n;
+}
 
 void* AllocateItemStorage(std::size_t Size) {
   if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator new(Size);
@@ -108,6 +130,17 @@ void FreeItemStorage(void* Block, std::size_t Size) noexcept {
   if (Block == nullptr) return;
   if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator delete(Block);
   PoolFor(Size).Free(Block);
+}
+
+void FreeItemStorage(void* Block, std::size_t Size, TKDSlotChain& Chain) noexcept {
+  if (Block == nullptr) return;
+  if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return ::operator delete(Block);
+  Chain.Push(Block);
+}
+
+void FreeItemStorage(TKDSlotChain& Chain, std::size_t Size) noexcept {
+  if (!kPooled || Size == 0 || Size > KDMaxPooledItemSize) return;  // nothing was chained
+  PoolFor(Size).FreeChain(Chain);
 }
 
 }  // namespace kd

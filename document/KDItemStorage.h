@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace kd {
@@ -23,7 +24,11 @@ class TKDSlotPool {
 
   void* Allocate();
   void Free(void* Slot) noexcept;
+  // Frees the slots of Chain under one hold of the lock; Chain is left empty.
+  void FreeChain(class TKDSlotChain& Chain) noexcept;
   std::size_t SlotSize() const { return size_; }
+  // Bytes of the slabs taken so far (for memory accounting).
+  std::size_t SlabBytes();
 
   // Fresh slots of one pool kept by one thread: Allocate(Local) hands them out without the lock
   // while no freed slot waits, and takes the next kBatchBytes of slab under the lock when they
@@ -56,6 +61,7 @@ class TKDSlotPool {
   static constexpr std::size_t kBatchBytes = 4 * 1024;
 
  private:
+  friend class TKDSlotChain;
   struct TFreeSlot {
     TFreeSlot* Next;
   };
@@ -71,11 +77,34 @@ class TKDSlotPool {
   std::vector<void*> slabs_;
 };
 
+// Slots gathered to be given back together (a document dropping its items): each is linked as
+// it comes, while its memory is still in the cache, and the whole chain joins the pool's free
+// slots at once.
+class TKDSlotChain {
+ public:
+  void Push(void* Slot) noexcept {
+    auto* s = new (Slot) TKDSlotPool::TFreeSlot{first_};
+    if (first_ == nullptr) last_ = s;
+    first_ = s;
+  }
+  bool Empty() const { return first_ == nullptr; }
+
+ private:
+  friend class TKDSlotPool;
+  TKDSlotPool::TFreeSlot *first_ = nullptr, *last_ = nullptr;
+};
+
 // Storage for an item object of Size bytes: a slot of the pool of that size for sizes up to
 // KDMaxPooledItemSize, else a heap block. Builds with the address sanitizer take every object
 // from the heap, so that the sanitizer still watches each one.
 constexpr std::size_t KDMaxPooledItemSize = 256;
 void* AllocateItemStorage(std::size_t Size);
 void FreeItemStorage(void* Block, std::size_t Size) noexcept;
+// Bytes of all pools' slabs (0 in builds that take every object from the heap).
+std::size_t ItemStorageSlabBytes();
+// Frees the storage of an object of Size bytes into Chain, to be given back with
+// FreeItemStorage(Chain, Size) (every block of a chain of one Size).
+void FreeItemStorage(void* Block, std::size_t Size, TKDSlotChain& Chain) noexcept;
+void FreeItemStorage(TKDSlotChain& Chain, std::size_t Size) noexcept;
 
 }  // namespace kd

@@ -52,6 +52,11 @@ class TKDDrawLineInfo {
   bool BeginsLine = false;
 };
 
+// A drawing item's destructor frees nothing: a layout's blocks of millions of them are freed
+// without a pass over the records.
+template <>
+inline constexpr bool KDRecordNeedsDestruction<TKDDrawLineInfo> = false;
+
 // The hypertext areas of a formatted document, held in place like its drawing items.
 using TKDJumpList = TKDRecordList<TKDJumpInfo, 8>;
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -26,9 +28,38 @@
 
 namespace kd {
 
+// Whether the records in a block are destroyed one by one before the block is freed. A record
+// class whose destructor does nothing (a virtual one included) specializes this as false, so
+// that freeing a block of its records is one free, not a pass over all their memory. Blocks
+// only ever hold objects of exactly T (derived objects are kept apart), so nothing is skipped
+// but empty destructors.
+template <typename T>
+inline constexpr bool KDRecordNeedsDestruction = !std::is_trivially_destructible_v<T>;
+
 template <typename T, int BlockShift = 10>
 class TKDRecordList {
   static_assert(BlockShift >= 5 && BlockShift <= 20);
+
+  // A block of records: raw storage with its records made in place.
+  struct TBlockFree {
+    int32_t Count = 0;
+    void operator()(T* Records) const noexcept {
+      if constexpr (KDRecordNeedsDestruction<T>) std::destroy_n(Records, Count);
+      ::operator delete(Records, std::align_val_t(alignof(T)));
+    }
+  };
+  using TBlock = std::unique_ptr<T[], TBlockFree>;
+  static TBlock MakeBlock(int32_t n) {
+    T* p = static_cast<T*>(
+        ::operator new(sizeof(T) * static_cast<size_t>(n), std::align_val_t(alignof(T))));
+    try {
+      std::uninitialized_value_construct_n(p, n);
+    } catch (...) {
+      ::operator delete(p, std::align_val_t(alignof(T)));
+      throw;
+    }
+    return TBlock(p, TBlockFree{n});
+  }
 
  public:
   // Full-size blocks given up by cleared lists, for other lists to fill; those not taken are
@@ -45,19 +76,19 @@ class TKDRecordList {
 
    private:
     friend class TKDRecordList;
-    void Put(std::unique_ptr<T[]> Block) {
+    void Put(TBlock Block) {
       const std::lock_guard<std::mutex> hold(lock_);
       blocks_.push_back(std::move(Block));
     }
-    std::unique_ptr<T[]> Take() {
+    TBlock Take() {
       const std::lock_guard<std::mutex> hold(lock_);
       if (blocks_.empty()) return nullptr;
-      std::unique_ptr<T[]> b = std::move(blocks_.back());
+      TBlock b = std::move(blocks_.back());
       blocks_.pop_back();
       return b;
     }
     mutable std::mutex lock_;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<TBlock> blocks_;
   };
 
   TKDRecordList() = default;
@@ -178,6 +209,13 @@ class TKDRecordList {
       }
     }
   }
+  // Record slots in the list's blocks, used or not (for memory accounting).
+  int64_t BlockRecords() const {
+    int64_t n = 0;
+    for (const TSegment& seg : segs_)
+      for (size_t b = 0; b < seg.Blocks.size(); ++b) n += BlockSize(static_cast<int32_t>(b));
+    return n;
+  }
   // Room for n records without another block list growth (blocks are made as needed).
   void Reserve(int32_t n) {
     if (segs_.empty()) segs_.emplace_back();
@@ -243,7 +281,7 @@ class TKDRecordList {
   // segments after the first come from Append.
   struct TSegment {
     int32_t Start = 0, Count = 0;
-    std::vector<std::unique_ptr<T[]>> Blocks;
+    std::vector<TBlock> Blocks;
   };
 
   int32_t Check(int32_t i) const {
@@ -287,8 +325,8 @@ class TKDRecordList {
     TSegment& s = segs_.back();
     const int32_t l = s.Count, b = BlockOf(l);
     if (static_cast<size_t>(b) == s.Blocks.size()) {
-      std::unique_ptr<T[]> block = b >= kGrowing && spares_ != nullptr ? spares_->Take() : nullptr;
-      if (block == nullptr) block = std::make_unique<T[]>(static_cast<size_t>(BlockSize(b)));
+      TBlock block = b >= kGrowing && spares_ != nullptr ? spares_->Take() : nullptr;
+      if (block == nullptr) block = MakeBlock(BlockSize(b));
       s.Blocks.push_back(std::move(block));
     }
     ++s.Count;

@@ -31,7 +31,9 @@ TEST(ClearLongDocument, EveryItemToldInOrderAndOwnClassesFreedAtOnce) {
         doc.AppendLine(1, 0, clRed);
       } else {
         if (k == 3000) doc.SetPendingCheckpoint("middle", false, 0);
-        doc.AppendTextRun("item " + std::to_string(k), 0, 0);
+        // Every third text is too long to be held inside the string object.
+        doc.AppendTextRun((k % 3 == 0 ? std::string(40, '-') : "") + "item " + std::to_string(k), 0,
+                          0);
       }
     }
     doc.Actions.clear();
@@ -44,9 +46,10 @@ TEST(ClearLongDocument, EveryItemToldInOrderAndOwnClassesFreedAtOnce) {
     ASSERT_EQ(static_cast<int32_t>(doc.Actions.size()), n);
     for (int32_t k = 0; k < n; k += 997) {
       EXPECT_EQ(doc.Actions[k].Action, kdiaDestroying);
-      const std::string want = k % 1000 == 7   ? "counted"
-                               : k % 1000 == 8 ? ""
-                                               : "item " + std::to_string(k);
+      const std::string want =
+          k % 1000 == 7   ? "counted"
+          : k % 1000 == 8 ? ""
+                          : (k % 3 == 0 ? std::string(40, '-') : "") + "item " + std::to_string(k);
       EXPECT_EQ(doc.Actions[k].Text, want) << k;
     }
     // The document takes new items at once.

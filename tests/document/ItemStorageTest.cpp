@@ -1,6 +1,7 @@
 // The slot pools item objects are stored in: distinct, aligned, non-overlapping slots across
-// slabs, freed slots handed out again, and no slot given to two threads at once; the same for
-// slots taken through a thread's range of fresh slots, whose unused rest goes back to the pool.
+// slabs, freed slots (one by one or as a chain) handed out again, and no slot given to two
+// threads at once; the same for slots taken through a thread's range of fresh slots, whose
+// unused rest goes back to the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,13 +35,28 @@ TEST(ItemStorage, SlotsAreDistinctAlignedAndReused) {
   for (size_t i = 0; i < count; ++i)
     ASSERT_EQ(slots[i][pool.SlotSize() - 1], static_cast<char>(i & 0x7F)) << "slot " << i;
 
+  EXPECT_EQ(pool.SlabBytes(), 3 * TKDSlotPool::kSlabBytes);
+
+  // Every other slot freed, half of them one by one and half as one chain.
   std::set<char*> freed;
+  TKDSlotChain chain;
   for (size_t i = 0; i < count; i += 2) {
-    pool.Free(slots[i]);
+    if (i % 4 == 0)
+      pool.Free(slots[i]);
+    else
+      chain.Push(slots[i]);
     freed.insert(slots[i]);
   }
-  for (size_t i = 0; i < freed.size(); ++i)
-    EXPECT_EQ(freed.count(static_cast<char*>(pool.Allocate())), 1u) << "allocation " << i;
+  pool.FreeChain(chain);
+  EXPECT_TRUE(chain.Empty());
+  pool.FreeChain(chain);  // an empty chain changes nothing
+  const size_t reused = freed.size();
+  for (size_t i = 0; i < reused; ++i)
+    EXPECT_EQ(freed.erase(static_cast<char*>(pool.Allocate())), 1u) << "allocation " << i;
+  // All freed slots are in use again: the next comes from a new slab.
+  EXPECT_EQ(freed.size(), 0u);
+  pool.Allocate();
+  EXPECT_EQ(pool.SlabBytes(), 4 * TKDSlotPool::kSlabBytes);
   pool.Free(nullptr);  // like delete of a null pointer
 }
 
