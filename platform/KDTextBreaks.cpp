@@ -55,9 +55,9 @@ TBreaker& Lines() {
   return b;
 }
 
-// Line-breaking class of c. The classes of the Basic Multilingual Plane are read from ICU once
-// into a table: ICU's own property lookup walks a trie for every character.
-int32_t LineBreakClass(UChar32 c) {
+// The line-breaking classes of the Basic Multilingual Plane, read from ICU once into a table:
+// ICU's own property lookup walks a trie for every character.
+const uint8_t* BmpClasses() {
   static const std::unique_ptr<uint8_t[]> bmp = [] {
     auto table = std::make_unique<uint8_t[]>(0x10000);
     for (UChar32 k = 0; k < 0x10000; ++k)
@@ -65,6 +65,11 @@ int32_t LineBreakClass(UChar32 c) {
           static_cast<uint8_t>(u_getIntPropertyValue(k, UCHAR_LINE_BREAK));
     return table;
   }();
+  return bmp.get();
+}
+
+// Line-breaking class of c, with the table of BmpClasses.
+inline int32_t LineBreakClass(const uint8_t* bmp, UChar32 c) {
   return c >= 0 && c < 0x10000 ? bmp[static_cast<size_t>(c)]
                                : u_getIntPropertyValue(c, UCHAR_LINE_BREAK);
 }
@@ -79,12 +84,13 @@ bool IdeographicBreaks(std::string_view s, std::vector<int32_t>& out) {
   const int32_t n = static_cast<int32_t>(s.size());
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const size_t mark = out.size();
+  const uint8_t* bmp = BmpClasses();
   int32_t before = -1;
   for (int32_t k = 0; k < n;) {
     const int32_t at = k;
     UChar32 c;
     U8_NEXT(p, k, n, c);
-    const int32_t cls = c < 0x2E80 ? -1 : LineBreakClass(c);
+    const int32_t cls = c < 0x2E80 ? -1 : LineBreakClass(bmp, c);
     switch (cls) {
       case U_LB_IDEOGRAPHIC:
       case U_LB_OPEN_PUNCTUATION:
@@ -152,20 +158,20 @@ void LineBreakOpportunities(std::string_view s, std::vector<int32_t>& out) {
 bool BreaksOnlyAfterSpaces(std::string_view s) {
   const int32_t n = static_cast<int32_t>(s.size());
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const uint8_t* bmp = BmpClasses();
+  // The classes that break only after spaces among themselves, one bit each.
+  constexpr uint64_t kOnlyAfterSpaces =
+      (uint64_t{1} << U_LB_ALPHABETIC) | (uint64_t{1} << U_LB_HEBREW_LETTER) |
+      (uint64_t{1} << U_LB_COMBINING_MARK) | (uint64_t{1} << U_LB_INFIX_NUMERIC) |
+      (uint64_t{1} << U_LB_SPACE);
+  static_assert(U_LB_ALPHABETIC < 64 && U_LB_HEBREW_LETTER < 64 && U_LB_COMBINING_MARK < 64 &&
+                U_LB_INFIX_NUMERIC < 64 && U_LB_SPACE < 64);
   for (int32_t k = 0; k < n;) {
     UChar32 c;
     U8_NEXT(p, k, n, c);
     if (c < 0) return false;
-    switch (LineBreakClass(c)) {
-      case U_LB_ALPHABETIC:
-      case U_LB_HEBREW_LETTER:
-      case U_LB_COMBINING_MARK:
-      case U_LB_INFIX_NUMERIC:
-      case U_LB_SPACE:
-        break;
-      default:
-        return false;
-    }
+    const int32_t cls = LineBreakClass(bmp, c);
+    if (cls >= 64 || !((kOnlyAfterSpaces >> cls) & 1)) return false;
   }
   return true;
 }

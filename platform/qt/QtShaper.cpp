@@ -159,6 +159,7 @@ struct TWordCache {
 
 struct TItem {
   int32_t Start = 0, End = 0;  // bytes
+  uint32_t EndChar = 0;        // index of the character after it
   TShapingFace* Face = nullptr;
   hb_script_t Script = HB_SCRIPT_COMMON;
   uint8_t Level = 0;
@@ -186,12 +187,15 @@ constexpr uint32_t kciPlain = 1u << 8;          // shaped as its glyph alone whe
 constexpr uint32_t kciScriptShift = 9;          // index into TShaperState::Scripts
 
 // One character of the run being shaped.
+// (No member initialisers: the run's buffer is grown by zeroing, and every member is set.)
 struct TRunChar {
-  char32_t Code = 0;
-  int32_t Offset = 0;
-  uint32_t Info = 0;
-  uint8_t Length = 1;
-  uint8_t Level = 0;
+  char32_t Code;
+  int32_t Offset;
+  uint32_t Info;
+  int32_t Advance;  // of a character of a direct word: its glyph's advance in 1/64 pixel
+  TShapingFace* Face;
+  uint8_t Length;
+  uint8_t Level;
 };
 
 // What shaping keeps between runs, one per thread: formatting shapes on several threads at
@@ -612,6 +616,16 @@ const TShapingFace::TDirect& DirectGlyph(TShapingFace& face, char32_t c) {
   return d;
 }
 
+// DirectGlyph without a call where the character was looked up before.
+inline const TShapingFace::TDirect& DirectGlyphOf(TShapingFace& face, char32_t c) {
+  const size_t page = c >> 8;
+  if (page < face.Direct.size() && face.Direct[page]) {
+    const TShapingFace::TDirect& d = (*face.Direct[page])[c & 0xFF];
+    if (d.Advance >= 0) return d;
+  }
+  return DirectGlyph(face, c);
+}
+
 // Shapes a word by itself: its glyphs into st.WordGlyphs, and into st.WordAdvance / starts /
 // unsafe the advance of the cluster that starts at each byte. Answers its width.
 int64_t ShapeWord(TShaperState& st, const TShapingFace& face, bool rtl, hb_script_t script,
@@ -863,14 +877,32 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   size_t count = 0;
   int32_t whole = 0;
   while (whole < n) {
+    // Well-formed two- and three-byte sequences (beyond the lead bytes whose second byte has a
+    // narrower range) decoded here, the rest by DecodeChar.
+    const uint8_t lead = bytes[whole];
     char32_t code;
-    const int32_t len = DecodeChar(bytes, whole, n, code);
-    if (len == 0) break;
+    int32_t len;
+    if (lead < 0x80) {
+      code = lead;
+      len = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF && whole + 1 < n && (bytes[whole + 1] & 0xC0) == 0x80) {
+      code = (char32_t{lead & 0x1Fu} << 6) | (bytes[whole + 1] & 0x3Fu);
+      len = 2;
+    } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && whole + 2 < n &&
+               (bytes[whole + 1] & 0xC0) == 0x80 && (bytes[whole + 2] & 0xC0) == 0x80) {
+      code = (char32_t{lead & 0x0Fu} << 12) | (char32_t{bytes[whole + 1] & 0x3Fu} << 6) |
+             (bytes[whole + 2] & 0x3Fu);
+      len = 3;
+    } else {
+      len = DecodeChar(bytes, whole, n, code);
+      if (len == 0) break;
+    }
     TRunChar& c = chars[count++];
     c.Code = code;
     c.Offset = whole;
     c.Length = static_cast<uint8_t>(len);
-    c.Info = InfoOf(st, code);
+    const TShaperState::TInfoPage* page = st.Infos[code >> 8].get();
+    c.Info = page != nullptr ? (*page)[code & 0xFF] : InfoOf(st, code);
     whole += len;
   }
   chars.resize(count);
@@ -883,10 +915,17 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   items.clear();
   TShapingFace* face = nullptr;
   bool afterJoiner = false;
-  for (const TRunChar& ch : chars) {
+  for (uint32_t ic = 0; ic < count; ++ic) {
+    const TRunChar& ch = chars[ic];
     const bool extends = (ch.Info & kciExtends) || afterJoiner;
     afterJoiner = ch.Code == 0x200D;
-    if (face == nullptr || !extends) face = &FaceFor(st, font, ch.Code);
+    if (face == nullptr || !extends) {
+      // The page of the character looked up last is at hand.
+      TShapingFace* known = st.LastFont == &font && st.LastPageNo == (ch.Code >> 8)
+                                ? (*st.LastPage)[ch.Code & 0xFF]
+                                : nullptr;
+      face = known != nullptr ? known : &FaceFor(st, font, ch.Code);
+    }
     const bool neutral = (ch.Info & kciNeutralScript) != 0;
     const hb_script_t script = st.Scripts[ch.Info >> kciScriptShift];
     const int32_t to = ch.Offset + ch.Length;
@@ -894,6 +933,7 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
         (neutral || Neutral(items.back().Script) || items.back().Script == script)) {
       TItem& last = items.back();
       last.End = to;
+      last.EndChar = ic + 1;
       if (Neutral(last.Script)) last.Script = script;
     } else {
       TItem& it = items.emplace_back();
@@ -902,6 +942,7 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       it.Face = face;
       it.Script = script;
       it.Level = ch.Level;
+      it.EndChar = ic + 1;
     }
   }
 
@@ -948,22 +989,30 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
     for (int32_t a = it.Start; a < it.End;) {
       const bool space = bytes[a] == ' ';
       int32_t b = a + 1;
-      while (b < it.End && (bytes[b] == ' ') == space) ++b;
+      if (space) {
+        while (b < it.End && bytes[b] == ' ') ++b;
+      } else {
+        const void* next = std::memchr(bytes + b, ' ', static_cast<size_t>(it.End - b));
+        b = next != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(next) - bytes)
+                            : it.End;
+      }
       TPendingWord& w = pending.emplace_back();
       w.Start = a;
       w.End = b;
       w.Item = k;
       w.FirstChar = ci;
       bool plain = touched != nullptr;
-      for (; ci < count && chars[ci].Offset < b; ++ci) {
-        if (!plain) continue;
-        const TRunChar& ch = chars[ci];
+      for (; plain && ci < count && chars[ci].Offset < b; ++ci) {
+        TRunChar& ch = chars[ci];
         plain = (ch.Info & kciPlain) != 0;
         if (plain) {
-          const TShapingFace::TDirect& d = DirectGlyph(*it.Face, ch.Code);
+          const TShapingFace::TDirect& d = DirectGlyphOf(*it.Face, ch.Code);
           plain = d.Glyph != 0 && !(*touched)[std::min<size_t>(d.Glyph, touched->size() - 1)];
+          ch.Advance = d.Advance;
         }
       }
+      if (touched != nullptr)
+        while (ci < count && chars[ci].Offset < b) ++ci;
       w.Direct = plain;
       if (!plain && keep && static_cast<size_t>(b - a) <= kKeptWordBytes) {
         w.Hash = WordHash(*it.Face, it.Level & 1, it.Script, charExtra,
@@ -972,6 +1021,7 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       }
       a = b;
     }
+    ci = it.EndChar;
   }
   if (!cache.Slots.empty())
     for (TPendingWord& w : pending) {
@@ -1004,11 +1054,14 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       part.Direct = true;
       part.Count = static_cast<uint32_t>(b - a);
       const int64_t spacing = int64_t{charExtra} * 64;
+      // -1 (inside a character) is all bits set: the word's bytes are filled at once, then the
+      // character starts are written.
+      std::memset(sum + a, 0xFF, sizeof(int64_t) * static_cast<size_t>(b - a));
+      std::memset(prefix + a, 0xFF, sizeof(int64_t) * static_cast<size_t>(b - a));
       for (uint32_t c = pw.FirstChar; c < count && chars[c].Offset < b; ++c) {
         const TRunChar& ch = chars[c];
         sum[ch.Offset] = prefix[ch.Offset] = base;
-        for (int32_t k = 1; k < ch.Length; ++k) sum[ch.Offset + k] = prefix[ch.Offset + k] = -1;
-        base += DirectGlyph(*it.Face, ch.Code).Advance + spacing;
+        base += ch.Advance + spacing;
       }
     } else if (keep && word.size() <= kKeptWordBytes) {
       part.At =
@@ -1102,7 +1155,7 @@ const std::vector<TShapedGlyph>& TShapedRun::Glyphs() const {
         char32_t c;
         const int32_t len = DecodeChar(bytes, o, end, c);
         if (len == 0) break;
-        const TShapingFace::TDirect& d = DirectGlyph(face, c);
+        const TShapingFace::TDirect& d = DirectGlyphOf(face, c);
         glyphs_.push_back({part.Face, d.Glyph, o, static_cast<int32_t>(pen), 0, 0});
         pen += std::clamp<int64_t>(d.Advance + spacing, INT32_MIN / 2, INT32_MAX / 2);
         o += len;
