@@ -733,11 +733,14 @@ bool TQtCanvas::ShapedExtents(const std::string& s, int32_t n, std::vector<int32
       ShapedIfNeeded(*d_, font_, s, n, textAlign_ & TA_RTLREADING, charExtra_, whole);
   if (!shaped) return false;
   const qt::TShapedRun& run = *shaped;
-  extents.assign(static_cast<size_t>(n), -1);
+  extents.resize(static_cast<size_t>(n));
+  int32_t* out = extents.data();
+  const int64_t* prefix = run.Prefix.data();
   for (int32_t b = 1; b <= whole; ++b) {
-    const int64_t w = run.Prefix[static_cast<size_t>(b)];
-    if (w >= 0) extents[static_cast<size_t>(b - 1)] = Round64(w);
+    const int64_t w = prefix[b];
+    out[b - 1] = w >= 0 ? Round64(w) : -1;
   }
+  for (int32_t b = whole; b < n; ++b) out[b] = -1;
   return true;
 }
 
