@@ -3,9 +3,32 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace kd {
+
+namespace {
+
+// Slab memory is filled front to back soon after it is taken: its pages are made present in one
+// call instead of by a page fault each (the faults on item objects were about a fifth of a long
+// Markdown import). Where the system cannot, they come by faults as before.
+void Populate(char* Block, std::size_t Bytes) {
+#ifdef MADV_POPULATE_WRITE
+  static const auto kPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(Block) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(Block) + Bytes) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)Block;
+  (void)Bytes;
+#endif
+}
+
+}  // namespace
 
 TKDSlotPool::TKDSlotPool(std::size_t Size) : size_((Size + 7) / 8 * 8) {}
 
@@ -27,6 +50,7 @@ char* TKDSlotPool::Carve(std::size_t Bytes) {
   if (static_cast<std::size_t>(end_ - next_) < size_) {
     slabs_.reserve(slabs_.size() + 1);  // so that the push below cannot throw and leak the slab
     char* slab = static_cast<char*>(::operator new(kSlabBytes));
+    Populate(slab, kSlabBytes);
     slabs_.push_back(slab);
     next_ = slab;
     end_ = slab + kSlabBytes / size_ * size_;
