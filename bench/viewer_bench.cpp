@@ -6,7 +6,8 @@
 //
 //   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N] [--memory]
 //
-// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the greedy
+// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the fill, the
+// whole path from creating the viewer to its first format (create, fill, format), the greedy
 // floor (a line breaker over a float advance table of the font, no drawing items), the
 // QTextDocument layout of the same text and width (skipped above --qt-limit paragraphs, as it
 // does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
@@ -207,6 +208,7 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   size_t chars = 0;
   for (const auto& p : paras) chars += p.Before.size() + p.Jump.size() + p.After.size();
 
+  const Clock::time_point created0 = Clock::now();
   kd::TKDStyle style(nullptr);
   auto viewer = std::make_unique<kd::TKeldoc>(nullptr);
   viewer->SetName("Keldoc1");
@@ -218,8 +220,11 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   host->show();
   QApplication::processEvents();
   viewer->SetStyle(&style);
+  const double create = Ms(Clock::now() - created0);
   const size_t rss0 = ResidentBytes();
+  const Clock::time_point fill0 = Clock::now();
   kd::bench::AppendParagraphs(viewer->KDData(), paras);
+  const double fill = Ms(Clock::now() - fill0);
   // Peaks of the first and of the second format over the resident size before formatting.
   const size_t rssFilled = ResidentBytes();
   ResetPeak();
@@ -299,18 +304,18 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   const double qtMs = qt ? QtLayoutMs(paras) : -1;
 
   std::printf(
-      "n=%d threads=%d first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f destroy=%.3f freed=%.3f "
-      "freecpu=%.3f "
+      "n=%d threads=%d create=%.3f fill=%.3f first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f "
+      "destroy=%.3f freed=%.3f freecpu=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
       "runs=%d faults1=%ld faultsw=%ld\n",
-      n, threads, first, Median(warm), Median(floor), qtMs, Median(moves), destroy, freed, freeCpu,
-      rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height, static_cast<long long>(floorLines),
-      runs, faultsFirst, faultsWarm);
+      n, threads, create, fill, first, Median(warm), Median(floor), qtMs, Median(moves), destroy,
+      freed, freeCpu, rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height,
+      static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm);
   return 0;
 }
 
 struct TResult {
-  std::vector<double> First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu, RssPerChar,
+  std::vector<double> Fill, Path, First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu, RssPerChar,
       GrowthPerChar, PeakRatio;
   std::string Shape;
 };
@@ -338,6 +343,8 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bo
         std::fputs(buf, stdout);
     pclose(pipe);
     if (line.empty()) continue;
+    res.Fill.push_back(Field(line, "fill"));
+    res.Path.push_back(Field(line, "create") + Field(line, "fill") + Field(line, "first"));
     res.First.push_back(Field(line, "first"));
     res.Warm.push_back(Field(line, "warm"));
     res.Floor.push_back(Field(line, "floor"));
@@ -411,9 +418,9 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N", "threads", "first",
-              "warm", "f/w", "floor", "QTextDoc", "move us", "destroy", "freed", "free cpu",
-              "RSS B/ch", "grown B/ch", "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N", "threads",
+              "first", "warm", "f/w", "fill", "path", "floor", "QTextDoc", "move us", "destroy",
+              "freed", "free cpu", "RSS B/ch", "grown B/ch", "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -425,15 +432,19 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf(
-          "%9d %7d %9.2f %9.2f %6.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f %8.2f %8.2f   (%s)\n",
-          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Floor), qtText, Median(r.Move),
-          Median(r.Destroy), Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar),
-          Median(r.GrowthPerChar), Median(r.PeakRatio), r.Shape.c_str());
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f %8.2f "
+          "%8.2f   (%s)\n",
+          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Fill), Median(r.Path),
+          Median(r.Floor), qtText, Median(r.Move), Median(r.Destroy), Median(r.Freed),
+          Median(r.FreeCpu), Median(r.RssPerChar), Median(r.GrowthPerChar), Median(r.PeakRatio),
+          r.Shape.c_str());
       std::fflush(stdout);
     }
   }
   std::printf(
       "first: the viewer's first FormatDocument in a fresh process; warm: FormatDocument again; "
+      "fill: AppendTextRun of the whole document; path: creating the viewer in its shown host and "
+      "setting its style, the fill and the first format; "
       "floor: greedy breaking over a float advance table; QTextDocument skipped above %d "
       "paragraphs (it does not finish at 1M)\n",
       qtLimit);
