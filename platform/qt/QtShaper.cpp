@@ -33,9 +33,9 @@ struct TShapingFace {
   QRawFont Raw;
   hb_font_t* Hb = nullptr;
   std::unordered_map<uint32_t, hb_position_t> Advances;  // glyph -> advance in 1/64 pixel
-  // Per script: a flag per glyph, set where some lookup of the face's plan for the script reads
-  // or changes the glyph (all set for a face laid out by AAT tables).
-  std::unordered_map<uint32_t, std::vector<uint8_t>> Touched;
+  // Per script and direction: a flag per glyph, set where some lookup of the face's plan for
+  // them reads or changes the glyph (all set for a face laid out by AAT tables).
+  std::unordered_map<uint64_t, std::vector<uint8_t>> Touched;
   // The glyph of each character from the face's map and its advance, in pages of 256 characters
   // made on first use (Advance < 0: not looked up yet).
   struct TDirect {
@@ -426,6 +426,7 @@ bool DirectScript(hb_script_t s) {
 // the default shaper, no marks, joiners, spaces, controls or invisible characters (which it
 // hides, replaces or merges into clusters).
 bool PlainCharacter(char32_t c, hb_script_t script) {
+  if (c == ' ') return true;
   if (!DirectScript(script) || c < 0x21 || ExtendsCluster(c) || ShapingCharacter(c) ||
       QChar::isSpace(c) || (c >= 0xFF9E && c <= 0xFF9F))
     return false;
@@ -565,10 +566,11 @@ const hb_feature_t& NoKerning() {
 
 std::atomic<bool> directShaping{true};
 
-// The flags of the glyphs that some lookup of the face's plan for left-to-right text in the
-// script reads or changes (as ShapeWord shapes it: the default language, no kerning).
-const std::vector<uint8_t>& TouchedGlyphs(TShapingFace& face, hb_script_t script) {
-  const auto [it, made] = face.Touched.try_emplace(static_cast<uint32_t>(script));
+// The flags of the glyphs that some lookup of the face's plan for text in the script and
+// direction reads or changes (as ShapeWord shapes it: the default language, no kerning).
+const std::vector<uint8_t>& TouchedGlyphs(TShapingFace& face, hb_script_t script, bool rtl) {
+  const auto [it, made] =
+      face.Touched.try_emplace((static_cast<uint64_t>(script) << 1) | (rtl ? 1 : 0));
   std::vector<uint8_t>& touched = it->second;
   if (!made) return touched;
   hb_face_t* hbFace = hb_font_get_face(face.Hb);
@@ -579,7 +581,7 @@ const std::vector<uint8_t>& TouchedGlyphs(TShapingFace& face, hb_script_t script
     return touched;
   }
   hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
-  props.direction = HB_DIRECTION_LTR;
+  props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
   props.script = script;
   props.language = hb_language_get_default();
   hb_shape_plan_t* plan = hb_shape_plan_create_cached(hbFace, &props, &NoKerning(), 1, nullptr);
@@ -969,6 +971,7 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   struct TTouchedOf {
     const TShapingFace* Face = nullptr;
     hb_script_t Script = HB_SCRIPT_INVALID;
+    bool Rtl = false;
     const std::vector<uint8_t>* Touched = nullptr;
   };
   std::array<TTouchedOf, 4> touchedOf{};
@@ -977,13 +980,14 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
   for (uint32_t k = 0; k < items.size(); ++k) {
     const TItem& it = items[k];
     const std::vector<uint8_t>* touched = nullptr;
-    if (direct && !(it.Level & 1) && DirectScript(it.Script)) {
+    const bool odd = it.Level & 1;
+    if (direct && DirectScript(it.Script)) {
       const hb_script_t script = Neutral(it.Script) ? HB_SCRIPT_LATIN : it.Script;
       for (const TTouchedOf& t : touchedOf)
-        if (t.Face == it.Face && t.Script == script) touched = t.Touched;
+        if (t.Face == it.Face && t.Script == script && t.Rtl == odd) touched = t.Touched;
       if (touched == nullptr) {
-        touched = &TouchedGlyphs(*it.Face, script);
-        touchedOf[nextTouched++ % touchedOf.size()] = {it.Face, script, touched};
+        touched = &TouchedGlyphs(*it.Face, script, odd);
+        touchedOf[nextTouched++ % touchedOf.size()] = {it.Face, script, odd, touched};
       }
     }
     for (int32_t a = it.Start; a < it.End;) {
@@ -1001,7 +1005,9 @@ void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TS
       w.End = b;
       w.Item = k;
       w.FirstChar = ci;
-      bool plain = touched != nullptr;
+      // Right to left, only a single space (which mirroring leaves alone, and whose glyph
+      // order cannot be reversed) is taken directly.
+      bool plain = touched != nullptr && (!odd || (space && b - a == 1));
       for (; plain && ci < count && chars[ci].Offset < b; ++ci) {
         TRunChar& ch = chars[ci];
         plain = (ch.Info & kciPlain) != 0;

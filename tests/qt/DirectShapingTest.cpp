@@ -32,13 +32,16 @@ std::vector<TDirectCase> Cases() {
        true},
       {"AllKana", Utf8(0x3041, 0x3096) + Utf8(0x30A1, 0x30FA) + "ー・", false, true},
       {"FullwidthAndHalfwidth", Utf8(0xFF01, 0xFF5E) + "ﾊﾟﾋﾞ ｱｲｳ", false, true},
-      // Marks, a variation selector and an ideographic space keep their words with HarfBuzz.
+      // Marks, a variation selector and an ideographic space keep their words with HarfBuzz
+      // (the spaces between the words are direct).
       {"MarksAndSelectors", "か\u3099き\u309A 葛\U000E0100城 東京\u3000大阪 e\u0301t\u00E9", false,
-       false},
+       true},
       {"LatinGreekCyrillic", "office fine AVA Ωμέγα Жизнь 12,345.67", false, true},
       // Left-to-right words inside right-to-left text (an even level) take the direct path too.
       {"KanaInRightToLeft", "مرحبا 日本語 بالعالم かな", true, true},
-      {"Arabic", "مرحبا بالعالم", true, false},
+      // The single spaces between right-to-left words are taken directly, two spaces are not.
+      {"Arabic", "مرحبا بالعالم  السلام", true, true},
+      {"ArabicJoined", "مرحبا", true, false},
       {"MixedInLeftToRight", "abc 日本語 مرحبا def カタカナ 123", false, true},
   };
 }
