@@ -359,23 +359,27 @@ void OneParagraph(int32_t n, const char* name, bool wrap, bool dotted) {
   if (wrap) {
     v.ScrollVert(0.5);
     Row("middle screen (median)", v.Screens().second, "screen of a short paragraph", small);
-    // A selection by paragraphs pressed at the top and dragged in the middle of the paragraph:
-    // each pointer move looks for the paragraph ends around the selection, then repaints.
+    // A selection by paragraphs pressed at the top and extended to points in the middle of
+    // the paragraph, as a drag reaches them: each step looks for the paragraph ends around
+    // the selection. The steps are the document's own (a scroll would end the drag).
     v.Style.SelectionMode = kd::kdsmParagraph;
     v.ScrollVert(0);
     kd::TWinControl& w = kd::Window(*v.Viewer);
     w.WMMouseDown(kd::mbLeft, {kd::ssLeft}, 20, 20);
-    v.ScrollVert(0.5);
+    kd::TKeldocKDData& data = v.Viewer->KDData();
+    const int32_t middle = data.DocumentHeight / 2;
     std::vector<double> moves;
     for (int r = 0; r < gRuns; ++r) {
       const Clock::time_point m0 = Clock::now();
-      w.WMMouseMove({kd::ssLeft}, 30 + (r % 2) * 40, 100 + (r % 2) * 80);
-      QApplication::processEvents();
+      data.ExtendByWords(30 + (r % 2) * 40, middle + (r % 2) * 80);
       moves.push_back(Ms(Clock::now() - m0));
     }
+    const bool dragging = data.DocState.Contains(kd::dsSelecting);
     w.WMMouseUp(kd::mbLeft, {}, 70, 180);
-    Row("paragraph selection, pointer move (median)", Median(moves), "screen of a short paragraph",
-        small);
+    QApplication::processEvents();
+    Row(dragging ? "paragraph selection, step of a drag (median)"
+                 : "paragraph selection (the drag ended?!)",
+        Median(moves), "screen of a short paragraph", small);
   } else {
     v.ScrollHorz(0.5);
     Row("scrolled to the middle (median)", v.Screens().second, "screen of a short paragraph",
