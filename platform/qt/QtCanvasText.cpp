@@ -913,18 +913,27 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     rtlChars = rtlChars || IsRtl(c.Code);
   }
   // Left edge of each character: the advances before it in visual order, which is the logical
-  // order unless right-to-left reading or characters ask Qt's bidirectional layout.
+  // order unless right-to-left reading or characters ask for the bidirectional layout. Text
+  // whose characters all take level 1 lies in reverse order; other text takes the order of
+  // Qt's layout (which costs time growing faster than the run).
   std::vector<int64_t>& left = d_->runLeft;
   left.resize(chars.size());
   int64_t total = 0;
-  if (!(textAlign_ & TA_RTLREADING) && !rtlChars) {
+  const bool rtl = textAlign_ & TA_RTLREADING;
+  if (!rtl && !rtlChars) {
     for (size_t i = 0; i < chars.size(); ++i) {
+      left[i] = total;
+      total += adv[i];
+    }
+  } else if (qt::UniformLevel(std::string_view(s).substr(0, static_cast<size_t>(WholeBytes(chars))),
+                              rtl) == 1) {
+    for (size_t i = chars.size(); i-- > 0;) {
       left[i] = total;
       total += adv[i];
     }
   } else {
     std::vector<int32_t> order;
-    ShapedOrder(chars, font.Font(), textAlign_ & TA_RTLREADING, order);
+    ShapedOrder(chars, font.Font(), rtl, order);
     for (int32_t i : order) {
       left[static_cast<size_t>(i)] = total;
       total += adv[static_cast<size_t>(i)];

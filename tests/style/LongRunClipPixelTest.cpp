@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtShaper.h"
 
 namespace kd {
 namespace {
@@ -29,7 +30,6 @@ struct TCase {
   uint32_t Align;
   int32_t Extra;
   bool Underline;
-  int Steps = 24;  // positions through the run
 };
 
 class LongRunClipPixels : public testing::Test {
@@ -71,8 +71,8 @@ class LongRunClipPixels : public testing::Test {
     int inked = 0;
     // Pens through the whole run (which goes left with negative advances) put in the middle
     // of the bitmap, so the clip crosses the cuts between segments and many marks.
-    for (int step = 0; step <= k.Steps; ++step) {
-      const int32_t left = static_cast<int32_t>(int64_t{width} * step / k.Steps);
+    for (int step = 0; step <= 24; ++step) {
+      const int32_t left = static_cast<int32_t>(int64_t{width} * step / 24);
       const int32_t x = kWidth / 2 - left - origin;
       Prepare(reference.Canvas(), k);
       reference.Canvas().TextOutAdvances(x, kTop, 0, nullptr, k.Text, advances);
@@ -122,16 +122,14 @@ TEST_F(LongRunClipPixels, ShapedRunsFromSegments) {
 TEST_F(LongRunClipPixels, PlainRunsFromTheirMarks) {
   // Hebrew (at level 1 in both reading orders), Cyrillic and ASCII with negative spacing (pens
   // going back once it passes the advances) and the alignments that need the run's width.
-  // Hebrew is just long enough to be indexed: the reference orders right-to-left text through Qt's
-  // layout, which takes time growing faster than the run.
-  std::string hebrew = Repeat("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", 17000);
+  std::string hebrew = Repeat("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", 40000);
   hebrew.pop_back();
   const std::string cyrillic = Repeat("\u0430\u0431\u0432\u0433 \u0434\u0436\u0449\u044E ", 40000);
   const std::string ascii = Repeat("Wavy fjord quilts; jinx {AVA} -- ", 40000);
   const TCase cases[] = {
-      {"Hebrew (level 1)", hebrew, 0, 0, true, 4},
-      {"Hebrew, right to left, centred, spacing", hebrew, TA_RTLREADING | TA_CENTER, 2, false, 4},
-      {"Hebrew, negative spacing", hebrew, 0, -3, false, 4},
+      {"Hebrew (level 1)", hebrew, 0, 0, true},
+      {"Hebrew, right to left, centred, spacing", hebrew, TA_RTLREADING | TA_CENTER, 2, false},
+      {"Hebrew, negative spacing", hebrew, 0, -3, false},
       {"Cyrillic, negative spacing", cyrillic, 0, -2, true},
       {"Cyrillic, pens going back", cyrillic, 0, -20, false},
       {"Cyrillic, right-aligned", cyrillic, TA_RIGHT, 0, false},
@@ -140,6 +138,39 @@ TEST_F(LongRunClipPixels, PlainRunsFromTheirMarks) {
       {"ASCII, pens going back, right-aligned", ascii, TA_RIGHT, -12, false},
   };
   for (const TCase& k : cases) Check(k);
+}
+
+TEST_F(LongRunClipPixels, TextOfOneLevelIsReversedAsQtLaysItOut) {
+  // Both paths lay text whose characters all take level 1 out in reverse; Qt's layout (the
+  // order of other text) agrees, and the level is told apart from text that needs it.
+  const struct {
+    const char* Name;
+    std::string Text;
+    bool Rtl;
+    int32_t Level;
+  } cases[] = {
+      {"Hebrew words", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", false, 1},
+      {"punctuation between", "\u05E9\u05DC\u05D5\u05DD, \u05E2\u05D5\u05DC\u05DD.\u05D0", false,
+       1},
+      {"brackets and a stop, right to left", "(\u05E9\u05DC\u05D5\u05DD) \u05E2\u05D5\u05DC\u05DD!",
+       true, 1},
+      {"a space before", " \u05E9\u05DC\u05D5\u05DD", false, -1},
+      {"a Latin word", "\u05E9\u05DC\u05D5\u05DD abc \u05E9", false, -1},
+      {"digits", "\u05E9\u05DC\u05D5\u05DD 123 \u05E9", true, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qt::UniformLevel(c.Text, c.Rtl), c.Level) << c.Name;
+    if (c.Level != 1) continue;
+    TBitmap bmp(1, 1, pf32bit);
+    bmp.Canvas().Font().SetName("Arial");
+    bmp.Canvas().SetTextAlign(c.Rtl ? uint32_t{TA_RTLREADING} : 0u);
+    TCharacterPlacement placement;
+    ASSERT_TRUE(bmp.Canvas().GetCharacterPlacement(c.Text, 0, 0, placement)) << c.Name;
+    std::vector<int32_t> reversed(placement.Order.size());
+    for (size_t i = 0; i < reversed.size(); ++i)
+      reversed[i] = static_cast<int32_t>(reversed.size() - 1 - i);
+    EXPECT_EQ(placement.Order, reversed) << c.Name;
+  }
 }
 
 }  // namespace
