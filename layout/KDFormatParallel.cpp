@@ -10,9 +10,12 @@
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
@@ -91,67 +94,116 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
   }
   if (chunks.size() < 2) return false;
 
+  // The height above each run, and the numbers of drawing items and jumps before it.
+  const size_t count = chunks.size();
+  std::vector<int32_t> dy(count), drawBase(count), jumpBase(count);
+  const auto sy = [&R](int32_t v) { return R.ScreenPpiY == R.DevicePpiY ? v : ScaleY(v, R); };
+  // Each run's records move down by the height above it and are numbered after the runs
+  // before.
+  const auto shift = [&](size_t k) {
+    TKDFormatChunk& c = chunks[k];
+    c.DrawItems.ForEach(0, c.DrawItems.Count(), [d = dy[k]](TKDDrawLineInfo& di) { di.Top += d; });
+    c.JumpList.ForEach(0, c.JumpList.Count(), [&, k](TKDJumpInfo& area) {
+      area.Top += dy[k];
+      area.DrawItemIndex += drawBase[k];
+      area.JumpIndex += jumpBase[k];
+    });
+    for (int32_t i = c.First; i < c.Last; ++i) ItemAt(i)->FirstDrawItemNo += drawBase[k];
+    for (const int32_t i : c.JumpItems) ItemAt(i)->JumpIndex += jumpBase[k];
+  };
+
+  // The workers take the runs in document order, so a run's place is known soon after it is
+  // laid out, and a worker moves the records of placed runs before it takes the next run: the
+  // records are moved while the others still lay out, and only those of the last runs
+  // afterwards, by all workers.
   std::atomic<bool> unfit{false};
+  std::atomic<size_t> next{0}, moved{0}, known{0};
+  std::mutex lock;
+  std::condition_variable placedMore;
+  std::vector<char> finished(count, 0);
+  size_t placed = 0;  // runs whose place is known (under lock; known reads it without)
+  int64_t y = sy(GetTopMargin());
+  int32_t draws = 0, jumps = 0;
+  const auto moveKnown = [&] {
+    for (size_t m = moved.load(); m < known.load();)
+      if (moved.compare_exchange_weak(m, m + 1)) {
+        shift(m);
+        m = moved.load();
+      }
+  };
+  // Set under the lock, so that a worker about to wait cannot miss it.
+  const auto stop = [&] {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      unfit = true;
+    }
+    placedMore.notify_all();
+  };
+  const auto layoutRun = [&](size_t k) {
+    TKDFormatChunk& c = chunks[k];
+    for (int32_t i = c.First; i < c.Last; ++i)
+      if (!ItemFitsRuns(*ItemAt(i))) {
+        stop();
+        return;
+      }
+    const std::unique_ptr<TCanvas> canvas = Canvas.CreateMeasuringCanvas();
+    TKDResolution r = R;
+    TKDFormatter formatter(*this, Style, *canvas, r, FullFormat, c);
+    if (MinWidth != nullptr) formatter.GatherMinWidth();
+    formatter.RunChunk();
+    const std::lock_guard<std::mutex> hold(lock);
+    finished[k] = 1;
+    for (; placed < count && finished[placed] != 0; ++placed) {
+      const TKDFormatChunk& p = chunks[placed];
+      dy[placed] = Sat32(y);
+      drawBase[placed] = draws;
+      jumpBase[placed] = jumps;
+      y += int64_t{p.Y} + p.PendingDescent + p.Extra;
+      draws += p.DrawItems.Count();
+      jumps += p.Jumps;
+    }
+    known = placed;
+  };
+  const auto work = [&] {
+    try {
+      for (size_t k; !unfit && (moveKnown(), k = next++) < count;) {
+        layoutRun(k);
+        placedMore.notify_all();
+      }
+      // The last runs: move their records as they are placed. Once every run is placed the
+      // wait never blocks; before, the run still being laid out wakes it when done.
+      for (;;) {
+        moveKnown();
+        std::unique_lock<std::mutex> hold(lock);
+        if (unfit || moved.load() >= count) break;
+        placedMore.wait(
+            hold, [&] { return unfit || known.load() > moved.load() || moved.load() >= count; });
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+  };
   tbb::task_arena arena(threads);
   arena.execute([&] {
-    tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
-      TKDFormatChunk& c = chunks[k];
-      for (int32_t i = c.First; i < c.Last; ++i)
-        if (!ItemFitsRuns(*ItemAt(i))) {
-          unfit = true;
-          return;
-        }
-      if (unfit) return;
-      const std::unique_ptr<TCanvas> canvas = Canvas.CreateMeasuringCanvas();
-      TKDResolution r = R;
-      TKDFormatter formatter(*this, Style, *canvas, r, FullFormat, c);
-      if (MinWidth != nullptr) formatter.GatherMinWidth();
-      formatter.RunChunk();
-    });
+    tbb::task_group workers;
+    for (int32_t t = 0; t < threads; ++t) workers.run(work);
+    workers.wait();
   });
   // What the runs gave the items is written again by the single-threaded layout.
   if (unfit) return false;
 
-  // The height above each run, and the numbers of drawing items and jumps before it.
-  std::vector<int32_t> dy(chunks.size()), drawBase(chunks.size()), jumpBase(chunks.size());
-  const auto sy = [&R](int32_t v) { return R.ScreenPpiY == R.DevicePpiY ? v : ScaleY(v, R); };
-  int64_t y = sy(GetTopMargin());
-  int32_t draws = 0, jumps = 0;
-  for (size_t k = 0; k < chunks.size(); ++k) {
-    const TKDFormatChunk& c = chunks[k];
-    dy[k] = Sat32(y);
-    drawBase[k] = draws;
-    jumpBase[k] = jumps;
-    y += int64_t{c.Y} + c.PendingDescent + c.Extra;
-    draws += c.DrawItems.Count();
-    jumps += c.Jumps;
-  }
   const TKDFormatChunk& tail = chunks.back();
   DocumentHeight = SatAdd(SatAdd(sy(GetBottomMargin()), SatAdd(dy.back(), tail.Y)),
                           SatAdd(tail.PendingDescent, tail.Extra));
   DocumentHeight =
       SatAdd(DocumentHeight, sy(Style.ParaStyles->Items(ItemAt(n - 1)->ParaNo)->SpaceAfter));
 
-  LastLayoutRuns = static_cast<int32_t>(chunks.size());
+  LastLayoutRuns = static_cast<int32_t>(count);
   NextJumpIndex = jumps;
   if (MinWidth != nullptr)
     for (const TKDFormatChunk& c : chunks) *MinWidth = std::max(*MinWidth, c.MinWidth);
-  // Each run's records move down by the height above it and are numbered after the runs
-  // before; the lists then take over the runs' blocks as they stand.
-  arena.execute([&] {
-    tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
-      TKDFormatChunk& c = chunks[k];
-      c.DrawItems.ForEach(0, c.DrawItems.Count(),
-                          [d = dy[k]](TKDDrawLineInfo& di) { di.Top += d; });
-      c.JumpList.ForEach(0, c.JumpList.Count(), [&, k](TKDJumpInfo& area) {
-        area.Top += dy[k];
-        area.DrawItemIndex += drawBase[k];
-        area.JumpIndex += jumpBase[k];
-      });
-      for (int32_t i = c.First; i < c.Last; ++i) ItemAt(i)->FirstDrawItemNo += drawBase[k];
-      for (const int32_t i : c.JumpItems) ItemAt(i)->JumpIndex += jumpBase[k];
-    });
-  });
+  // The lists take over the runs' blocks as they stand.
   for (TKDFormatChunk& c : chunks) {
     DrawItems.Append(std::move(c.DrawItems));
     JumpList.Append(std::move(c.JumpList));
