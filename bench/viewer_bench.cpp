@@ -7,20 +7,20 @@
 //   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N] [--memory]
 //
 // Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the fill, the
-// whole path from creating the viewer to its first format (create, fill, format), the greedy
-// floor (a line breaker over a float advance table of the font, no drawing items), the
-// QTextDocument layout of the same text and width (skipped above --qt-limit paragraphs, as it
-// does not finish at 1M), a pointer move over the middle of the view (WMMouseMove), destroying
-// the viewer (the call, and until the freeing thread has freed what it was left), the resident
-// memory per character of text, and the peak memory the second format adds over the filled viewer
-// against the first format's (peak 2/1); in parentheses the shape of the layout and the minor page
-// faults of the first and of a warm format (the first touch of fresh memory, which the warm pass
-// does not pay). With --threads, the first and the warm format are also run with that many
-// formatting threads (FormatThreads of the viewer) for the scaling curve; the machine's cores used
-// are whatever taskset gives the program. With --memory, the first process of each row also
-// prints where the memory of the formatted viewer goes. Destroying is timed as the call, until
-// the freeing thread is done, and as the processor time of both. Build in Release for
-// meaningful figures.
+// refill (the same document into a second viewer once the first is destroyed), the whole path from
+// creating the viewer to its first format (create, fill, format), the greedy floor (a line breaker
+// over a float advance table of the font, no drawing items), the QTextDocument layout of the same
+// text and width (skipped above --qt-limit paragraphs, as it does not finish at 1M), a pointer move
+// over the middle of the view (WMMouseMove), destroying the viewer (the call, and until the freeing
+// thread has freed what it was left), the resident memory per character of text, and the peak
+// memory the second format adds over the filled viewer against the first format's (peak 2/1); in
+// parentheses the shape of the layout and the minor page faults of the first and of a warm format
+// (the first touch of fresh memory, which the warm pass does not pay). With --threads, the first
+// and the warm format are also run with that many formatting threads (FormatThreads of the viewer)
+// for the scaling curve; the machine's cores used are whatever taskset gives the program. With
+// --memory, the first process of each row also prints where the memory of the formatted viewer
+// goes. Destroying is timed as the call, until the freeing thread is done, and as the processor
+// time of both. Build in Release for meaningful figures.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -301,22 +301,33 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   kd::WaitFreedLater();
   const double freed = Ms(Clock::now() - t0), freeCpu = CpuMs() - cpu0;
 
+  // A second viewer filled with the same document once the first one's items are freed: its
+  // items take the slots the first one left.
+  auto second = std::make_unique<kd::TKeldoc>(nullptr);
+  second->SetStyle(&style);
+  t0 = Clock::now();
+  kd::bench::AppendParagraphs(second->KDData(), paras);
+  const double refill = Ms(Clock::now() - t0);
+  second.reset();
+  kd::WaitFreedLater();
+
   const double qtMs = qt ? QtLayoutMs(paras) : -1;
 
   std::printf(
-      "n=%d threads=%d create=%.3f fill=%.3f first=%.3f warm=%.3f floor=%.3f qt=%.3f move=%.4f "
+      "n=%d threads=%d create=%.3f fill=%.3f refill=%.3f first=%.3f warm=%.3f floor=%.3f qt=%.3f "
+      "move=%.4f "
       "destroy=%.3f freed=%.3f freecpu=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
       "runs=%d faults1=%ld faultsw=%ld\n",
-      n, threads, create, fill, first, Median(warm), Median(floor), qtMs, Median(moves), destroy,
-      freed, freeCpu, rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height,
+      n, threads, create, fill, refill, first, Median(warm), Median(floor), qtMs, Median(moves),
+      destroy, freed, freeCpu, rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height,
       static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm);
   return 0;
 }
 
 struct TResult {
-  std::vector<double> Fill, Path, First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu, RssPerChar,
-      GrowthPerChar, PeakRatio;
+  std::vector<double> Fill, Refill, Path, First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu,
+      RssPerChar, GrowthPerChar, PeakRatio;
   std::string Shape;
 };
 
@@ -344,6 +355,7 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bo
     pclose(pipe);
     if (line.empty()) continue;
     res.Fill.push_back(Field(line, "fill"));
+    res.Refill.push_back(Field(line, "refill"));
     res.Path.push_back(Field(line, "create") + Field(line, "fill") + Field(line, "first"));
     res.First.push_back(Field(line, "first"));
     res.Warm.push_back(Field(line, "warm"));
@@ -418,9 +430,9 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N", "threads",
-              "first", "warm", "f/w", "fill", "path", "floor", "QTextDoc", "move us", "destroy",
-              "freed", "free cpu", "RSS B/ch", "grown B/ch", "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N",
+              "threads", "first", "warm", "f/w", "fill", "refill", "path", "floor", "QTextDoc",
+              "move us", "destroy", "freed", "free cpu", "RSS B/ch", "grown B/ch", "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -432,18 +444,20 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf(
-          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f %8.2f "
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f "
+          "%8.2f "
           "%8.2f   (%s)\n",
-          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Fill), Median(r.Path),
-          Median(r.Floor), qtText, Median(r.Move), Median(r.Destroy), Median(r.Freed),
-          Median(r.FreeCpu), Median(r.RssPerChar), Median(r.GrowthPerChar), Median(r.PeakRatio),
-          r.Shape.c_str());
+          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Fill), Median(r.Refill),
+          Median(r.Path), Median(r.Floor), qtText, Median(r.Move), Median(r.Destroy),
+          Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar), Median(r.GrowthPerChar),
+          Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }
   std::printf(
       "first: the viewer's first FormatDocument in a fresh process; warm: FormatDocument again; "
-      "fill: AppendTextRun of the whole document; path: creating the viewer in its shown host and "
+      "fill: AppendTextRun of the whole document; refill: the same into a second viewer after the "
+      "first was destroyed and its items freed; path: creating the viewer in its shown host and "
       "setting its style, the fill and the first format; "
       "floor: greedy breaking over a float advance table; QTextDocument skipped above %d "
       "paragraphs (it does not finish at 1M)\n",

@@ -65,13 +65,23 @@ void* TKDSlotPool::Allocate(TLocalRange& Local) {
   // its memory.
   if (void* slot = Local.TryTake()) return slot;
   const std::lock_guard<std::mutex> hold(lock_);
+  Local.pool_ = this;
   if (TFreeSlot* slot = free_.load(std::memory_order_relaxed)) {
-    free_.store(slot->Next, std::memory_order_relaxed);
+    // Up to a batch of freed slots detached from the front of the list; the range's unused
+    // fresh slots (if any) go back in their place, so that the thread keeps one batch.
+    TFreeSlot* last = slot;
+    for (std::size_t n = std::max<std::size_t>(1, kBatchBytes / size_); n > 1 && last->Next; --n)
+      last = last->Next;
+    TFreeSlot* rest = last->Next;
+    last->Next = nullptr;
+    for (; Local.next_ != Local.end_; Local.next_ += size_)
+      rest = new (Local.next_) TFreeSlot{rest};
+    free_.store(rest, std::memory_order_relaxed);
+    Local.freed_ = slot->Next;
     return slot;
   }
   if (Local.next_ == Local.end_) {
     // The next batch of the newest slab (less where the slab ends).
-    Local.pool_ = this;
     Local.next_ = Carve(std::max<std::size_t>(1, kBatchBytes / size_) * size_);
     Local.end_ = next_;
   }
@@ -82,7 +92,13 @@ void* TKDSlotPool::Allocate(TLocalRange& Local) {
 
 TKDSlotPool::TLocalRange::~TLocalRange() {
   if (pool_ == nullptr) return;
-  for (; next_ != end_; next_ += pool_->size_) pool_->Free(next_);
+  TKDSlotChain rest;
+  for (; next_ != end_; next_ += pool_->size_) rest.Push(next_);
+  while (TFreeSlot* slot = freed_) {
+    freed_ = slot->Next;
+    rest.Push(slot);
+  }
+  pool_->FreeChain(rest);
 }
 
 void TKDSlotPool::Free(void* Slot) noexcept {

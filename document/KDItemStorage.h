@@ -2,8 +2,8 @@
 // a block header and rounding to 16 bytes; item objects come instead from slabs of equal-sized
 // slots, one free list per size in steps of 8 bytes, so a text item takes its 80 bytes and no
 // more. Freed slots are kept for the next items of that size; slabs are never returned. A thread
-// takes fresh slots a batch at a time, so adding a document's items takes the lock once per batch
-// instead of once per item.
+// takes slots a batch at a time (freed ones first, else fresh ones), so adding a document's items
+// takes the lock once per batch instead of once per item.
 #pragma once
 
 #include <atomic>
@@ -24,25 +24,38 @@ class TKDSlotPool {
 
   void* Allocate();
   void Free(void* Slot) noexcept;
+
+ private:
+  struct TFreeSlot {
+    TFreeSlot* Next;
+  };
+
+ public:
   // Frees the slots of Chain under one hold of the lock; Chain is left empty.
   void FreeChain(class TKDSlotChain& Chain) noexcept;
   std::size_t SlotSize() const { return size_; }
   // Bytes of the slabs taken so far (for memory accounting).
   std::size_t SlabBytes();
 
-  // Fresh slots of one pool kept by one thread: Allocate(Local) hands them out without the lock
-  // while no freed slot waits, and takes the next kBatchBytes of slab under the lock when they
-  // run out; a range serves one pool. Slots still unused go back to the pool (as freed slots)
-  // when the range is destroyed; the pool outlives its ranges.
+  // Slots of one pool kept by one thread, one batch (up to kBatchBytes) at a time: either freed
+  // slots detached from the pool's list or a stretch of fresh slab. Allocate(Local) hands them
+  // out without the lock and takes the next batch under it when they run out, freed slots
+  // first; fresh slots are handed out only while no freed slot waits. A range serves one pool.
+  // Slots still unused go back to the pool (as freed slots) when the range is destroyed; the
+  // pool outlives its ranges.
   class TLocalRange {
    public:
     TLocalRange() = default;
     TLocalRange(const TLocalRange&) = delete;
     TLocalRange& operator=(const TLocalRange&) = delete;
     ~TLocalRange();
-    // A fresh slot of the range, or nullptr when it has none left, has not served a pool yet
-    // or freed slots wait (Allocate(Local) takes those first).
+    // A slot of the range, or nullptr when it has none left, has not served a pool yet or has
+    // only fresh slots while freed ones wait (Allocate(Local) takes those first).
     void* TryTake() {
+      if (TFreeSlot* slot = freed_) {
+        freed_ = slot->Next;
+        return slot;
+      }
       if (next_ == end_ || pool_->free_.load(std::memory_order_relaxed) != nullptr) return nullptr;
       void* slot = next_;
       next_ += pool_->size_;
@@ -52,6 +65,7 @@ class TKDSlotPool {
    private:
     friend class TKDSlotPool;
     TKDSlotPool* pool_ = nullptr;
+    TFreeSlot* freed_ = nullptr;  // detached freed slots (then next_ == end_)
     char* next_ = nullptr;
     char* end_ = nullptr;
   };
@@ -62,9 +76,6 @@ class TKDSlotPool {
 
  private:
   friend class TKDSlotChain;
-  struct TFreeSlot {
-    TFreeSlot* Next;
-  };
   // The next Bytes (a multiple of the slot size) of the newest slab, less where it ends; a new
   // slab when not one slot is left. Under lock_.
   char* Carve(std::size_t Bytes);

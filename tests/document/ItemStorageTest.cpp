@@ -1,7 +1,7 @@
 // The slot pools item objects are stored in: distinct, aligned, non-overlapping slots across
 // slabs, freed slots (one by one or as a chain) handed out again, and no slot given to two
-// threads at once; the same for slots taken through a thread's range of fresh slots, whose
-// unused rest goes back to the pool.
+// threads at once; the same for slots taken through a thread's range (a batch of fresh or of
+// freed slots), whose unused rest goes back to the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +127,47 @@ TEST(ItemStorage, LocalRangesTakeBatchesAndGiveBackTheirRest) {
   EXPECT_EQ(rest, expected);
 }
 
+TEST(ItemStorage, RangesTakeFreedSlotsOneBatchAtATime) {
+  TKDSlotPool pool(80);
+  const size_t perBatch = TKDSlotPool::kBatchBytes / pool.SlotSize();
+  TKDSlotPool::TLocalRange range;
+  // The range holds a batch of fresh slots when freed ones appear.
+  auto* first = static_cast<char*>(pool.Allocate(range));
+  std::set<char*> freshRest;
+  for (size_t k = 1; k < perBatch; ++k) freshRest.insert(first + k * pool.SlotSize());
+  std::set<char*> freed;
+  TKDSlotChain chain;
+  for (size_t i = 0; i < 3 * perBatch; ++i) {
+    auto* s = static_cast<char*>(pool.Allocate());
+    freed.insert(s);
+    chain.Push(s);
+  }
+  pool.FreeChain(chain);
+
+  // The range takes one batch of the freed slots and gives its fresh rest back: the pool then
+  // has the other two batches and the fresh rest, and nothing more.
+  std::set<char*> handed;
+  auto* s = static_cast<char*>(pool.Allocate(range));
+  EXPECT_EQ(freed.count(s), 1u);
+  handed.insert(s);
+  for (size_t i = 0; i < 2 * perBatch + freshRest.size(); ++i) {
+    s = static_cast<char*>(pool.Allocate());
+    EXPECT_TRUE(freed.count(s) + freshRest.count(s) == 1 && handed.insert(s).second)
+        << "plain allocation " << i;
+  }
+  s = static_cast<char*>(pool.Allocate());
+  EXPECT_EQ(freed.count(s) + freshRest.count(s), 0u) << "the pool had more than it should";
+  // The rest of the range's batch, without the lock; then fresh slots again.
+  for (size_t k = 1; k < perBatch; ++k) {
+    s = static_cast<char*>(range.TryTake());
+    EXPECT_TRUE(s != nullptr && freed.count(s) == 1 && handed.insert(s).second) << "slot " << k;
+  }
+  EXPECT_EQ(range.TryTake(), nullptr);
+  s = static_cast<char*>(pool.Allocate(range));
+  EXPECT_EQ(freed.count(s) + freshRest.count(s), 0u);
+  EXPECT_EQ(handed.size(), freed.size() + freshRest.size());
+}
+
 TEST(ItemStorage, ThreadRangesNeverShareASlot) {
   TKDSlotPool pool(48);
   std::vector<std::thread> threads;
@@ -143,8 +184,16 @@ TEST(ItemStorage, ThreadRangesNeverShareASlot) {
         }
         for (int* s : mine)
           if (*s != t) ++failures[static_cast<size_t>(t)];
-        // Half freed, taken again by any thread through its range.
-        for (size_t k = 0; k < mine.size(); k += 2) pool.Free(mine[k]);
+        // Half freed (one by one or as a chain, as the freeing thread does), taken again by any
+        // thread through its range.
+        TKDSlotChain chain;
+        for (size_t k = 0; k < mine.size(); k += 2) {
+          if (round % 2)
+            chain.Push(mine[k]);
+          else
+            pool.Free(mine[k]);
+        }
+        pool.FreeChain(chain);
         std::vector<int*> kept;
         for (size_t k = 1; k < mine.size(); k += 2) kept.push_back(mine[k]);
         mine.swap(kept);
