@@ -4,6 +4,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
+#include "tests/layout/QtMeasuring.h"
 
 namespace kd {
 namespace {
@@ -323,10 +324,8 @@ TEST_F(FormatTest, CharacterSpacingIsMeasuredAlikeWhateverCameBefore) {
 // which is what painting draws: a byte that leads no complete character measures otherwise at
 // the end of a part than inside the run.
 TEST_F(FormatTest, PartsOfMalformedTextMeasureAsPaintingDraws) {
-  qt::InitForTests();
-  TBitmap bmp(10, 10, pf32bit);
-  TCanvas& qc = bmp.Canvas();
-  data.View.FormatCanvas = &qc;
+  TQtMeasuring measuring(data);
+  TCanvas& qc = measuring.Canvas();
   Text(
       "caf\xE9 cr\xE8me br\xFBl\xE9"
       "e na\xEFve d\xE9j\xE0 vu \xE9t\xE9 ok");

@@ -8,6 +8,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
+#include "tests/layout/QtMeasuring.h"
 
 namespace kd {
 namespace {
@@ -29,10 +30,8 @@ struct TWrap {
 using LongJoinedRunTest = FormatFixture;
 
 TEST_F(LongJoinedRunTest, WrapsIntoTheSameLines) {
-  qt::InitForTests();
-  TBitmap bmp(10, 10, pf32bit);
-  TCanvas& qc = bmp.Canvas();
-  data.View.FormatCanvas = &qc;
+  TQtMeasuring measuring(data);
+  TCanvas& qc = measuring.Canvas();
   // Arabic from a fallback face: its letters are much narrower than the font's average.
   style.TextStyles->Items(0)->FontName = "Arial";
   const std::string text = JoinedText();

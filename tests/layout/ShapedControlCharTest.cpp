@@ -9,6 +9,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
+#include "tests/layout/QtMeasuring.h"
 
 namespace kd {
 namespace {
@@ -37,10 +38,7 @@ TEST_F(FormatFixture, AControlCharacterOfAShapedRunMeasuresAsByItself) {
 }
 
 TEST_F(FormatFixture, AControlCharacterOfAShapedRunJoinedToAFullLineStaysInsideTheDocument) {
-  qt::InitForTests();
-  TBitmap bmp(10, 10, pf32bit);
-  TCanvas& qc = bmp.Canvas();
-  data.View.FormatCanvas = &qc;
+  TQtMeasuring measuring(data);
   style.TextStyles->Items(0)->FontName = "DejaVu Sans";
   style.TextStyles->Items(0)->Size = 20;
   for (const char* control : kControls) {

@@ -11,6 +11,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "tests/layout/FormatFixture.h"
 #include "tests/layout/FormatSnapshot.h"
+#include "tests/layout/QtMeasuring.h"
 
 namespace kd {
 namespace {
@@ -39,10 +40,8 @@ const TShapedText kTexts[] = {
 class ShapedFormatTest : public FormatFixture, public ::testing::WithParamInterface<TShapedText> {};
 
 TEST_P(ShapedFormatTest, PartsMeasureAsTheirOwnShapedText) {
-  qt::InitForTests();
-  TBitmap bmp(10, 10, pf32bit);
-  TCanvas& qc = bmp.Canvas();
-  data.View.FormatCanvas = &qc;
+  TQtMeasuring measuring(data);
+  TCanvas& qc = measuring.Canvas();
   style.TextStyles->Items(0)->FontName = GetParam().Family;
   const std::string text = GetParam().Text;
   Text(text);

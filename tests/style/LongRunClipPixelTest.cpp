@@ -11,6 +11,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtShaper.h"
+#include "tests/style/RunPage.h"
 
 namespace kd {
 namespace {
@@ -37,14 +38,8 @@ class LongRunClipPixels : public testing::Test {
   static void SetUpTestSuite() { qt::InitForTests(); }
 
   static void Prepare(TCanvas& c, const TCase& k) {
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = clWhite;
-    c.FillRect({0, 0, kWidth, kHeight});
-    c.Font().SetName("Arial");
-    c.Font().SetHeight(-15);
-    c.Font().SetColor(clBlack);
-    c.Font().SetStyle(k.Underline ? TFontStyles{fsUnderline} : TFontStyles{});
-    c.SetTextCharacterExtra(k.Extra);
+    PrepareRunPage(c, kWidth, kHeight, k.Underline ? TFontStyles{fsUnderline} : TFontStyles{},
+                   k.Extra);
     c.SetTextAlign(k.Align);
     c.Brush().Style = k.Underline ? bsSolid : bsClear;
     c.Brush().Color = clYellow;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/QtCanvas.h"
+#include "tests/style/RunPage.h"
 
 namespace kd {
 namespace {
@@ -27,14 +28,7 @@ class LongRunPixels : public testing::Test {
   static void SetUpTestSuite() { qt::InitForTests(); }
 
   void Prepare(TCanvas& c, const TLook& look) {
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = clWhite;
-    c.FillRect({0, 0, kWidth, kHeight});
-    c.Font().SetName("Arial");
-    c.Font().SetHeight(-15);
-    c.Font().SetColor(clBlack);
-    c.Font().SetStyle(look.Style);
-    c.SetTextCharacterExtra(look.Extra);
+    PrepareRunPage(c, kWidth, kHeight, look.Style, look.Extra);
     c.Brush().Style = look.Back == clNone ? bsClear : bsSolid;
     c.Brush().Color = look.Back;
   }
