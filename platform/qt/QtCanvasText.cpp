@@ -108,9 +108,10 @@ void DrawLines(QPainter& p, const qt::TQtFont& font, int64_t left, int64_t basel
 }
 
 // A one-line layout of the characters through Qt's shaper, and per character its visual
-// left and right edge in that layout.
+// left and right edge in that layout and whether it lies at an odd (right-to-left) level.
 struct TShaped {
   std::vector<double> Left, Right;
+  std::vector<uint8_t> Odd;
   double Width = 0;
   int32_t GlyphCount = 0;
 };
@@ -140,8 +141,9 @@ TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool r
     // characters without glyphs), since at a change of direction both edges of a character
     // can answer the neighbouring run's side.
     double a = 0, b = 0;
-    bool found = false;
+    bool found = false, odd = false;
     for (const QGlyphRun& run : line.glyphRuns(at[i], at[i + 1] - at[i])) {
+      odd = odd || run.isRightToLeft();
       const QList<QPointF> positions = run.positions();
       const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
       for (qsizetype k = 0; k < positions.size() && k < advances.size(); ++k) {
@@ -157,18 +159,21 @@ TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool r
     }
     out.Left.push_back(std::min(a, b) + base);
     out.Right.push_back(std::max(a, b) + base);
+    out.Odd.push_back(odd ? 1 : 0);
   }
   for (const QGlyphRun& run : line.glyphRuns())
     out.GlyphCount += static_cast<int32_t>(run.glyphIndexes().size());
   return out;
 }
 
-// Visual slot -> character index in the order Qt's bidirectional layout gives.
+// Visual slot -> character index in the order Qt's bidirectional layout gives, and per
+// character whether it lies at an odd level.
 void ShapedOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool rtl,
-                 std::vector<int32_t>& order) {
+                 std::vector<int32_t>& order, std::vector<uint8_t>& odd) {
   order.resize(chars.size());
   std::iota(order.begin(), order.end(), 0);
   const TShaped shaped = Shape(chars, font, rtl);
+  odd = shaped.Odd;
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
            shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
@@ -195,6 +200,10 @@ int32_t WholeBytes(const std::vector<qt::TCharSpan>& chars) {
 }
 
 int32_t Round64(int64_t v) { return static_cast<int32_t>((v + 32) >> 6); }
+
+// The character drawn for code at a right-to-left level: its mirror image where it has one (a
+// bracket), else itself. Advances are those of code: a mirrored pair is as wide.
+char32_t Mirrored(char32_t code) { return QChar::mirroredChar(code); }
 
 constexpr size_t kShapedRunsKept = 4;
 
@@ -691,7 +700,7 @@ void DrawPlainRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
         if (c.Code >= 0x20 && c.Code != 0x7F && std::max(pen, pen + advance) > lf &&
             std::min(pen, pen + advance) < lt) {
           left.push_back(level ? total - pen - advance : pen);
-          kept.push_back(c.Code);
+          kept.push_back(level ? Mirrored(c.Code) : c.Code);
         }
         pen += advance;
       }
@@ -918,6 +927,7 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
   // Qt's layout (which costs time growing faster than the run).
   std::vector<int64_t>& left = d_->runLeft;
   left.resize(chars.size());
+  std::vector<uint8_t> odd;  // per character at a right-to-left level; empty: none is
   int64_t total = 0;
   const bool rtl = textAlign_ & TA_RTLREADING;
   if (!rtl && !rtlChars) {
@@ -927,13 +937,14 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     }
   } else if (qt::UniformLevel(std::string_view(s).substr(0, static_cast<size_t>(WholeBytes(chars))),
                               rtl) == 1) {
+    odd.assign(chars.size(), 1);
     for (size_t i = chars.size(); i-- > 0;) {
       left[i] = total;
       total += adv[i];
     }
   } else {
     std::vector<int32_t> order;
-    ShapedOrder(chars, font.Font(), rtl, order);
+    ShapedOrder(chars, font.Font(), rtl, order, odd);
     for (int32_t i : order) {
       left[static_cast<size_t>(i)] = total;
       total += adv[static_cast<size_t>(i)];
@@ -962,8 +973,9 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       if (code < 0x20 || code == 0x7F) continue;
       const int64_t a = left[i], b = left[i] + adv[i];  // advances may be negative
       if (std::max(a, b) <= from || std::min(a, b) >= to) continue;
-      AddGlyph(*p, font, code, QPointF(static_cast<double>(dx + a), static_cast<double>(baseline)),
-               glyphs, positions);
+      AddGlyph(*p, font, i < odd.size() && odd[i] ? Mirrored(code) : code,
+               QPointF(static_cast<double>(dx + a), static_cast<double>(baseline)), glyphs,
+               positions);
     }
     DrawGlyphs(*p, font, glyphs, positions);
     DrawLines(*p, font, dx, baseline, total, color);
@@ -1040,7 +1052,7 @@ bool TQtCanvas::GetCharacterPlacement(const std::string& s, int32_t /*maxExtent*
     result.Dx.push_back(
         static_cast<int32_t>(std::lround(shaped.Right[k]) - std::lround(shaped.Left[k])) +
         charExtra_);
-    result.Glyphs.push_back(font.Glyph(chars[k].Code));
+    result.Glyphs.push_back(font.Glyph(shaped.Odd[k] ? Mirrored(chars[k].Code) : chars[k].Code));
   }
   for (const qt::TCharSpan& c : chars) result.Classes.push_back(DirectionClass(c.Code));
   result.GlyphCount = shaped.GlyphCount;

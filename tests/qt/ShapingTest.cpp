@@ -67,6 +67,10 @@ struct TShapedCase {
 const TShapedCase kCases[] = {
     {"ArabicWord", "DejaVu Sans", "مرحبا بالعالم", true},
     {"HebrewAndLatin", "DejaVu Sans", "שלום world עולם", false},
+    // Brackets at an odd level take their mirrored glyph: a run all right to left, and one
+    // with Latin about it; brackets of a pair placed by Latin context stay as they are.
+    {"HebrewBrackets", "DejaVu Sans", "שלום (עולם) [טוב]", false},
+    {"HebrewBracketsInLatin", "DejaVu Sans", "ab שלום (עולם) טוב [cd]", false},
     {"LatinWithCombiningMarks", "Arial", "cafe\u0301 n\u0303o u\u0308\u0301ber", true},
     {"Devanagari", "Lohit Devanagari", "नमस्ते दुनिया", true},
     // A character the face lacks (ideographs in the Latin face) comes from a fallback face.

@@ -115,9 +115,10 @@ TEST_F(LongRunClipPixels, ShapedRunsFromSegments) {
 }
 
 TEST_F(LongRunClipPixels, PlainRunsFromTheirMarks) {
-  // Hebrew (at level 1 in both reading orders), Cyrillic and ASCII with negative spacing (pens
-  // going back once it passes the advances) and the alignments that need the run's width.
-  std::string hebrew = Repeat("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", 40000);
+  // Hebrew (at level 1 in both reading orders, its brackets mirrored), Cyrillic and ASCII with
+  // negative spacing (pens going back once it passes the advances) and the alignments that need
+  // the run's width.
+  std::string hebrew = Repeat("\u05E9\u05DC\u05D5\u05DD (\u05E2\u05D5\u05DC\u05DD) \u05D0 ", 40000);
   hebrew.pop_back();
   const std::string cyrillic = Repeat("\u0430\u0431\u0432\u0433 \u0434\u0436\u0449\u044E ", 40000);
   const std::string ascii = Repeat("Wavy fjord quilts; jinx {AVA} -- ", 40000);
