@@ -6,7 +6,9 @@
 //
 //   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N] [--memory]
 //
-// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the fill, the
+// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the first touch
+// of as much fresh memory as the first format keeps, by itself (touch: what first - warm cannot go
+// below while the layout keeps that much memory; on as many threads as the layout), the fill, the
 // refill (the same document into a second viewer once the first is destroyed), the whole path from
 // creating the viewer to its first format (create, fill, format), the greedy floor (a line breaker
 // over a float advance table of the font, no drawing items), the QTextDocument layout of the same
@@ -22,6 +24,7 @@
 // goes. Destroying is timed as the call, until the freeing thread is done, and as the processor
 // time of both. Build in Release for meaningful figures.
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +45,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/KDBenchDocument.h"
@@ -97,6 +101,33 @@ long MinorFaults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_minflt;
+}
+
+// The first touch of bytes of fresh anonymous memory, one write per page, shared by threads:
+// what a first format pays for the memory it keeps beyond what the warm pass reuses, with no
+// layout work at all. Medians of three.
+double FreshTouchMs(size_t bytes, int32_t threads) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  bytes = (bytes + page - 1) / page * page;
+  if (bytes == 0) return 0;
+  threads = std::max(1, threads);
+  std::vector<double> runs;
+  for (int r = 0; r < 3; ++r) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return -1;
+    char* p = static_cast<char*>(block);
+    const size_t pages = bytes / page;
+    const Clock::time_point t0 = Clock::now();
+    std::vector<std::thread> workers;
+    for (int32_t t = 0; t < threads; ++t)
+      workers.emplace_back([=] {
+        for (size_t k = pages * t / threads; k < pages * (t + 1) / threads; ++k) p[k * page] = 1;
+      });
+    for (std::thread& w : workers) w.join();
+    runs.push_back(Ms(Clock::now() - t0));
+    munmap(block, bytes);
+  }
+  return Median(runs);
 }
 
 // Greedy line breaking at spaces over a table of float advances: the least work any layout of
@@ -290,6 +321,8 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
 
   const int32_t drawItems = viewer->KDData().DrawItems.Count();
   const int32_t runs = viewer->KDData().LastLayoutRuns;
+  const int32_t layoutThreads = runs > 1 ? viewer->KDData().LayoutThreads() : 1;
+  const double touch = FreshTouchMs(rss1 > rssFilled ? rss1 - rssFilled : 0, layoutThreads);
   const int32_t height = viewer->KDData().DocumentHeight;
   host.reset();
   const double cpu0 = CpuMs();
@@ -318,16 +351,17 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
       "move=%.4f "
       "destroy=%.3f freed=%.3f freecpu=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
-      "runs=%d faults1=%ld faultsw=%ld\n",
+      "runs=%d faults1=%ld faultsw=%ld touch=%.3f touchthreads=%d kept=%zu\n",
       n, threads, create, fill, refill, first, Median(warm), Median(floor), qtMs, Median(moves),
       destroy, freed, freeCpu, rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height,
-      static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm);
+      static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm, touch, layoutThreads,
+      rss1 > rssFilled ? rss1 - rssFilled : size_t{0});
   return 0;
 }
 
 struct TResult {
   std::vector<double> Fill, Refill, Path, First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu,
-      RssPerChar, GrowthPerChar, PeakRatio;
+      RssPerChar, GrowthPerChar, PeakRatio, Touch;
   std::string Shape;
 };
 
@@ -360,6 +394,7 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bo
     res.First.push_back(Field(line, "first"));
     res.Warm.push_back(Field(line, "warm"));
     res.Floor.push_back(Field(line, "floor"));
+    res.Touch.push_back(Field(line, "touch"));
     if (Field(line, "qt") >= 0) res.Qt.push_back(Field(line, "qt"));
     res.Move.push_back(Field(line, "move"));
     res.Destroy.push_back(Field(line, "destroy"));
@@ -375,7 +410,10 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bo
           << static_cast<long long>(Field(line, "height")) << " px, floor "
           << static_cast<long long>(Field(line, "floorlines")) << " lines, page faults first "
           << static_cast<long long>(Field(line, "faults1")) << " / warm "
-          << static_cast<long long>(Field(line, "faultsw"));
+          << static_cast<long long>(Field(line, "faultsw")) << "; the first format keeps "
+          << static_cast<long long>((Field(line, "kept") + (1 << 19)) / (1 << 20))
+          << " MB of fresh memory, whose first touch alone takes the 'touch' ms on "
+          << static_cast<long long>(Field(line, "touchthreads")) << " thread(s)";
     res.Shape = shape.str();
   }
   return res;
@@ -430,9 +468,10 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N",
-              "threads", "first", "warm", "f/w", "fill", "refill", "path", "floor", "QTextDoc",
-              "move us", "destroy", "freed", "free cpu", "RSS B/ch", "grown B/ch", "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N",
+              "threads", "first", "warm", "f/w", "touch", "fill", "refill", "path", "floor",
+              "QTextDoc", "move us", "destroy", "freed", "free cpu", "RSS B/ch", "grown B/ch",
+              "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -444,18 +483,21 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf(
-          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f %8.2f "
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f "
+          "%8.2f "
           "%8.2f "
           "%8.2f   (%s)\n",
-          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Fill), Median(r.Refill),
-          Median(r.Path), Median(r.Floor), qtText, Median(r.Move), Median(r.Destroy),
-          Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar), Median(r.GrowthPerChar),
-          Median(r.PeakRatio), r.Shape.c_str());
+          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Touch), Median(r.Fill),
+          Median(r.Refill), Median(r.Path), Median(r.Floor), qtText, Median(r.Move),
+          Median(r.Destroy), Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar),
+          Median(r.GrowthPerChar), Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }
   std::printf(
       "first: the viewer's first FormatDocument in a fresh process; warm: FormatDocument again; "
+      "touch: writing one byte per page of as much fresh memory as the first format keeps, on "
+      "as many threads as it laid out on (the first touch the warm pass does not pay); "
       "fill: AppendTextRun of the whole document; refill: the same into a second viewer after the "
       "first was destroyed and its items freed; path: creating the viewer in its shown host and "
       "setting its style, the fill and the first format; "
