@@ -12,15 +12,13 @@ namespace kd {
 
 namespace {
 
-// Stands for a line start or a non-text item; no character folds to it.
-constexpr char32_t kBreak = 0xFFFFFFFFu;
-
-// One character of the searched text: its folded code point and where it is.
+// One character of a loaded stretch: its folded code point and the byte position where it
+// starts in the stretch's text (the items' texts one after the other). Its item, offset and
+// length follow from the items' starts, so a unit takes 8 bytes: a stretch of millions of
+// characters (one long paragraph) loads in a buffer of twice its text, not sixteen times.
 struct TUnit {
-  char32_t Folded = kBreak;
-  int32_t ItemNo = -1;
-  int32_t Offset = 0;  // the item position before the character
-  int32_t Bytes = 0;
+  char32_t Folded = 0;
+  uint32_t Pos = 0;
 };
 
 // The code point at s[i] and its length in bytes; an invalid sequence is its first byte.
@@ -59,23 +57,14 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-void AddText(std::vector<TUnit>& out, const std::string& text, int32_t itemNo, bool fold) {
+// Appends the characters of text, which starts at byte pos of the stretch.
+void AddText(std::vector<TUnit>& out, const std::string& text, uint32_t pos, bool fold) {
   for (size_t i = 0; i < text.size();) {
-    TUnit u;
-    u.ItemNo = itemNo;
-    u.Offset = static_cast<int32_t>(i) + 1;
-    const char32_t c = DecodeAt(text, i, u.Bytes);
-    u.Folded = fold ? FoldCase(c) : c;
-    out.push_back(u);
-    i += static_cast<size_t>(u.Bytes);
+    int32_t bytes = 0;
+    const char32_t c = DecodeAt(text, i, bytes);
+    out.push_back({fold ? FoldCase(c) : c, pos + static_cast<uint32_t>(i)});
+    i += static_cast<size_t>(bytes);
   }
-}
-
-bool IsBoundary(const TCustomKDData& doc, const TUnit& u) {
-  if (u.Folded == kBreak) return true;
-  const std::string& text = doc.TextOf(u.ItemNo);
-  return doc.IsWordDelimiter(std::string_view(text).substr(static_cast<size_t>(u.Offset - 1),
-                                                           static_cast<size_t>(u.Bytes)));
 }
 
 // The search over one stretch of text at a time: the items between two line starts or
@@ -86,7 +75,9 @@ class TSearch {
  public:
   TSearch(const TCustomKDData& doc, const std::string& what, TKDSearchOptions options)
       : doc_(doc), options_(options), fold_(!options.Contains(kdsoMatchCase)) {
-    AddText(pattern_, what, -1, fold_);
+    std::vector<TUnit> units;
+    AddText(units, what, 0, fold_);
+    for (const TUnit& u : units) pattern_.push_back(u.Folded);
   }
   bool Empty() const { return pattern_.empty(); }
 
@@ -104,18 +95,28 @@ class TSearch {
   // or after fromOffset (the end of its units when none is).
   void Load(int32_t first, int32_t end, int32_t fromItem, int32_t fromOffset, size_t& from) {
     text_.clear();
+    starts_.clear();
+    first_ = first;
     if (doc_.ItemAt(first)->StyleNo < 0) return;
+    size_t bytes = 0;
+    for (int32_t i = first; i < end; ++i) bytes += doc_.TextOf(i).size();
+    text_.reserve(bytes);
+    uint32_t pos = 0;
     for (int32_t i = first; i < end; ++i) {
-      const size_t begin = text_.size();
-      AddText(text_, doc_.TextOf(i), i, fold_);
-      if (i != fromItem) continue;
-      from = text_.size();
-      for (size_t k = begin; k < text_.size(); ++k)
-        if (text_[k].Offset >= fromOffset) {
-          from = k;
-          break;
-        }
+      const std::string& t = doc_.TextOf(i);
+      starts_.push_back(pos);
+      AddText(text_, t, pos, fold_);
+      pos += static_cast<uint32_t>(t.size());
     }
+    starts_.push_back(pos);
+    if (fromItem < first || fromItem >= end) return;
+    const auto k = static_cast<size_t>(fromItem - first);
+    const uint32_t at =
+        std::min(starts_[k + 1], starts_[k] + static_cast<uint32_t>(std::max(fromOffset - 1, 0)));
+    from =
+        static_cast<size_t>(std::lower_bound(text_.begin(), text_.end(), at,
+                                             [](const TUnit& u, uint32_t p) { return u.Pos < p; }) -
+                            text_.begin());
   }
 
   // A match in the loaded stretch starting in [lo, hi] (the first one, or the last one
@@ -128,9 +129,10 @@ class TSearch {
     for (size_t k = 0; k <= hi - lo; ++k) {
       const size_t i = backward ? hi - k : lo + k;
       if (MatchAt(i)) {
-        const TUnit& a = text_[i];
-        const TUnit& b = text_[i + m - 1];
-        found = {a.ItemNo, a.Offset, b.ItemNo, b.Offset + b.Bytes};
+        int32_t aItem = 0, aOffset = 0, bItem = 0, bOffset = 0;
+        Locate(text_[i].Pos, aItem, aOffset);
+        Locate(UnitEnd(i + m - 1) - 1, bItem, bOffset);
+        found = {aItem, aOffset, bItem, bOffset + 1};
         return true;
       }
     }
@@ -154,14 +156,34 @@ class TSearch {
   size_t PatternSize() const { return pattern_.size(); }
 
  private:
+  // Where unit i ends in the stretch (the next one's start, or the stretch's end).
+  uint32_t UnitEnd(size_t i) const {
+    return i + 1 < text_.size() ? text_[i + 1].Pos : starts_.back();
+  }
+
+  // The item holding byte pos of the stretch and the item position before that byte.
+  void Locate(uint32_t pos, int32_t& itemNo, int32_t& offset) const {
+    const auto k = std::upper_bound(starts_.begin(), starts_.end() - 1, pos) - starts_.begin() - 1;
+    itemNo = first_ + static_cast<int32_t>(k);
+    offset = static_cast<int32_t>(pos - starts_[static_cast<size_t>(k)]) + 1;
+  }
+
+  bool IsBoundary(size_t i) const {
+    int32_t itemNo = 0, offset = 0;
+    Locate(text_[i].Pos, itemNo, offset);
+    const std::string& text = doc_.TextOf(itemNo);
+    return doc_.IsWordDelimiter(std::string_view(text).substr(
+        static_cast<size_t>(offset - 1), static_cast<size_t>(UnitEnd(i) - text_[i].Pos)));
+  }
+
   bool MatchAt(size_t i) const {
     const size_t n = text_.size(), m = pattern_.size();
     for (size_t k = 0; k < m; ++k)
-      if (text_[i + k].Folded != pattern_[k].Folded) return false;
+      if (text_[i + k].Folded != pattern_[k]) return false;
     if (options_.Contains(kdsoWholeWord)) {
       // The stretch's edges are line starts, non-text items or the document's edges.
-      if (i > 0 && !IsBoundary(doc_, text_[i - 1])) return false;
-      if (i + m < n && !IsBoundary(doc_, text_[i + m])) return false;
+      if (i > 0 && !IsBoundary(i - 1)) return false;
+      if (i + m < n && !IsBoundary(i + m)) return false;
     }
     return true;
   }
@@ -169,7 +191,10 @@ class TSearch {
   const TCustomKDData& doc_;
   const TKDSearchOptions options_;
   const bool fold_;
-  std::vector<TUnit> pattern_, text_;
+  std::vector<char32_t> pattern_;
+  std::vector<TUnit> text_;       // the loaded stretch
+  std::vector<uint32_t> starts_;  // where each of its items starts, then its end
+  int32_t first_ = 0;             // its first item
 };
 
 }  // namespace

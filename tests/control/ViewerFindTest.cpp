@@ -98,6 +98,36 @@ TEST_F(FindFixture, FindTextCases) {
   }
 }
 
+// Matches are reported in the items that hold their ends, also next to empty items of the
+// stretch and at a multi-byte character that ends an item.
+TEST_F(FindFixture, MatchEndsBesideEmptyItems) {
+  viewer.ClearDocument();
+  viewer.AppendTextRun("ab", 0, 0);          // 0
+  viewer.AppendTextRun("", 1, -1);           // 1
+  viewer.AppendTextRun("c\u00E9", 0, -1);    // 2: "cé"
+  viewer.AppendTextRun("", 1, -1);           // 3
+  viewer.AppendTextRun(" d\u00E9f", 0, -1);  // 4: " déf"
+  struct Case {
+    const char* name;
+    std::string what;
+    TKDSearchOptions options;
+    int32_t fromItem, fromOffset;
+    std::string expected;
+  } cases[] = {
+      {"across an empty item", "bc", {}, -1, 0, "0:2-2:2"},
+      {"ending on a two-byte letter", "C\u00C9", {}, -1, 0, "2:1-2:4"},
+      {"whole word across empty items", "abc\u00E9", {kdsoWholeWord}, -1, 0, "0:1-2:4"},
+      {"from inside a two-byte letter", "\u00E9", {}, 2, 3, "4:3-4:5"},
+      {"from an empty item", "d", {}, 3, 1, "4:2-4:3"},
+      {"backward from the empty item", "\u00E9", {kdsoBackward}, 3, 1, "2:2-2:4"},
+  };
+  for (const Case& c : cases) {
+    TKDTextRange r;
+    const bool ok = FindText(Data(), c.what, c.options, c.fromItem, c.fromOffset, r);
+    EXPECT_EQ(ok ? Range(r) : std::string(), c.expected) << c.name;
+  }
+}
+
 TEST_F(FindFixture, FindSelectsTheNextMatchAndScrollsToIt) {
   viewer.ClearDocument();
   for (int i = 0; i < 40; ++i) viewer.AppendTextRun(i == 30 ? "needle here" : "hay", 0, 0);
