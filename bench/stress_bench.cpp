@@ -3,7 +3,8 @@
 // fonts, offscreen), and every operation is timed on it: the fill, the first FormatDocument, a
 // screen paint, a pointer move, a click on a jump, Tab and Shift+Tab, select all + copy, a step
 // of a drag selection, Find of an absent word, a resize (a format at a new width), KDF save and
-// load, ClearDocument and destroying the viewer. Markdown imports of pathological inputs are
+// load, ClearDocument and destroying the viewer; beside them the floor of a find (the items'
+// texts joined and searched with std::string::find). Markdown imports of pathological inputs are
 // timed the same way (the import, then its format). Each row prints the three times and the
 // growth exponent log(t16N / tN) / log(16): 1 is linear, 2 quadratic; rows above 1.3 are marked
 // "SUPERLINEAR". Times under 0.05 ms at 16N are too small for an exponent and print "-".
@@ -190,7 +191,7 @@ std::vector<TShape> Shapes() {
 
 // --- Operations ---------------------------------------------------------------------------------
 
-constexpr int kOps = 16;
+constexpr int kOps = 17;
 const char* const kOpNames[kOps] = {"fill",          "first FormatDocument", "screen paint",
                                     "pointer move",  "click a jump",         "Tab",
                                     "Shift+Tab",     "select all + copy",    "drag step",
@@ -282,6 +283,15 @@ std::vector<double> RunShape(const TShape& s, int32_t n, std::string& notes) {
   const bool found = v.Viewer->Find("zqzqz");
   t[9] = Ms(t0);
   if (found && notes.find("absent word") == notes.npos) notes += " (absent word found)";
+  {
+    // The floor of a find: the items' texts joined, searched by the standard library.
+    std::string all;
+    for (int32_t k = 0; k < v.Data().CountItems(); ++k) all += v.Data().TextOf(k);
+    t0 = Clock::now();
+    const size_t at = all.find("zqzqz");
+    t[16] = Ms(t0);
+    if (at != std::string::npos) notes += " (floor found the absent word)";
+  }
 
   t0 = Clock::now();
   v.Host->resize(v.Host->width() - 40, v.Host->height());

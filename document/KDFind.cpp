@@ -12,15 +12,6 @@ namespace kd {
 
 namespace {
 
-// One character of a loaded stretch: its folded code point and the byte position where it
-// starts in the stretch's text (the items' texts one after the other). Its item, offset and
-// length follow from the items' starts, so a unit takes 8 bytes: a stretch of millions of
-// characters (one long paragraph) loads in a buffer of twice its text, not sixteen times.
-struct TUnit {
-  char32_t Folded = 0;
-  uint32_t Pos = 0;
-};
-
 // The code point at s[i] and its length in bytes; an invalid sequence is its first byte.
 char32_t DecodeAt(std::string_view s, size_t i, int32_t& bytes) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -57,16 +48,6 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-// Appends the characters of text, which starts at byte pos of the stretch.
-void AddText(std::vector<TUnit>& out, const std::string& text, uint32_t pos, bool fold) {
-  for (size_t i = 0; i < text.size();) {
-    int32_t bytes = 0;
-    const char32_t c = DecodeAt(text, i, bytes);
-    out.push_back({fold ? FoldCase(c) : c, pos + static_cast<uint32_t>(i)});
-    i += static_cast<size_t>(bytes);
-  }
-}
-
 // The search over one stretch of text at a time: the items between two line starts or
 // non-text items, which no match crosses (the document as one text would hold a break there).
 // Forward searches walk the stretches from the starting one on and stop at the first match,
@@ -75,9 +56,12 @@ class TSearch {
  public:
   TSearch(const TCustomKDData& doc, const std::string& what, TKDSearchOptions options)
       : doc_(doc), options_(options), fold_(!options.Contains(kdsoMatchCase)) {
-    std::vector<TUnit> units;
-    AddText(units, what, 0, fold_);
-    for (const TUnit& u : units) pattern_.push_back(u.Folded);
+    for (size_t i = 0; i < what.size();) {
+      int32_t bytes = 0;
+      const char32_t c = DecodeAt(what, i, bytes);
+      pattern_.push_back(fold_ ? FoldCase(c) : c);
+      i += static_cast<size_t>(bytes);
+    }
   }
   bool Empty() const { return pattern_.empty(); }
 
@@ -91,110 +75,102 @@ class TSearch {
     while (end < count && !doc_.StartsLine(end) && doc_.ItemAt(end)->StyleNo >= 0) ++end;
   }
 
-  // Loads the text of stretch [first, end); for item fromItem, sets from to its first unit at
-  // or after fromOffset (the end of its units when none is).
-  void Load(int32_t first, int32_t end, int32_t fromItem, int32_t fromOffset, size_t& from) {
-    text_.clear();
-    starts_.clear();
-    first_ = first;
-    if (doc_.ItemAt(first)->StyleNo < 0) return;
-    size_t bytes = 0;
-    for (int32_t i = first; i < end; ++i) bytes += doc_.TextOf(i).size();
-    text_.reserve(bytes);
-    uint32_t pos = 0;
-    for (int32_t i = first; i < end; ++i) {
-      const std::string& t = doc_.TextOf(i);
-      starts_.push_back(pos);
-      AddText(text_, t, pos, fold_);
-      pos += static_cast<uint32_t>(t.size());
-    }
-    starts_.push_back(pos);
-    if (fromItem < first || fromItem >= end) return;
-    const auto k = static_cast<size_t>(fromItem - first);
-    const uint32_t at =
-        std::min(starts_[k + 1], starts_[k] + static_cast<uint32_t>(std::max(fromOffset - 1, 0)));
-    from =
-        static_cast<size_t>(std::lower_bound(text_.begin(), text_.end(), at,
-                                             [](const TUnit& u, uint32_t p) { return u.Pos < p; }) -
-                            text_.begin());
-  }
-
-  // A match in the loaded stretch starting in [lo, hi] (the first one, or the last one
-  // backward).
-  bool Scan(size_t lo, size_t hi, bool backward, TKDTextRange& found) const {
-    const size_t n = text_.size(), m = pattern_.size();
-    if (m > n) return false;
-    hi = std::min(hi, n - m);
-    if (lo > hi) return false;
-    for (size_t k = 0; k <= hi - lo; ++k) {
-      const size_t i = backward ? hi - k : lo + k;
-      if (MatchAt(i)) {
-        int32_t aItem = 0, aOffset = 0, bItem = 0, bOffset = 0;
-        Locate(text_[i].Pos, aItem, aOffset);
-        Locate(UnitEnd(i + m - 1) - 1, bItem, bOffset);
-        found = {aItem, aOffset, bItem, bOffset + 1};
-        return true;
+  // A match in stretch [first, end) (the first one, or the last one backward). With fromItem
+  // in the stretch, forward a match starts at or after (fromItem, fromOffset) and backward one
+  // ends there or before. The text is decoded as the scan goes, so a search through a stretch
+  // of millions of characters needs no memory for it and stops at the first match forward.
+  bool Scan(int32_t first, int32_t end, int32_t fromItem, int32_t fromOffset, bool backward,
+            TKDTextRange& found) const {
+    if (doc_.ItemAt(first)->StyleNo < 0) return false;
+    const bool limited = fromItem >= first && fromItem < end;
+    // Whether the character at c starts at or after the starting position.
+    const auto atOrAfter = [&](const TCursor& c) {
+      return c.Item > fromItem || (c.Item == fromItem && c.Offset + 1 >= fromOffset);
+    };
+    TCursor c{first, 0, 0, &doc_.TextOf(first)}, prev{-1, 0, 0, nullptr};
+    bool any = false;
+    for (;;) {
+      TCursor start = c;
+      char32_t ch = 0;
+      if (!Next(start, end, c, ch)) break;
+      if (limited && backward && atOrAfter(start)) break;  // no later match ends before it
+      if ((!limited || backward || atOrAfter(start)) && ch == pattern_[0]) {
+        TCursor last = start, after = c;
+        if (MatchRest(end, after, last, prev, backward && limited ? fromItem : -1, fromOffset)) {
+          found = {start.Item, start.Offset + 1, last.Item, last.Offset + 1 + last.Bytes};
+          any = true;
+          if (!backward) return true;
+        }
       }
+      prev = start;
     }
-    return false;
+    return any;
   }
 
   // Stretch by stretch from the one after (forward) or before (backward) item i.
   bool ScanFrom(int32_t i, bool backward, TKDTextRange& found) {
     const int32_t count = doc_.CountItems();
-    size_t unused = 0;
     while (backward ? i >= 0 : i < count) {
       int32_t first = 0, end = 0;
       StretchOf(i, first, end);
-      Load(first, end, -1, 0, unused);
-      if (Scan(0, SIZE_MAX, backward, found)) return true;
+      if (Scan(first, end, -1, 0, backward, found)) return true;
       i = backward ? first - 1 : end;
     }
     return false;
   }
 
-  size_t PatternSize() const { return pattern_.size(); }
-
  private:
-  // Where unit i ends in the stretch (the next one's start, or the stretch's end).
-  uint32_t UnitEnd(size_t i) const {
-    return i + 1 < text_.size() ? text_[i + 1].Pos : starts_.back();
-  }
+  // A character of a stretch: its item, the byte index in the item's text and its length, and
+  // the item's text (null for none).
+  struct TCursor {
+    int32_t Item = 0, Offset = 0, Bytes = 0;
+    const std::string* Text = nullptr;
+  };
 
-  // The item holding byte pos of the stretch and the item position before that byte.
-  void Locate(uint32_t pos, int32_t& itemNo, int32_t& offset) const {
-    const auto k = std::upper_bound(starts_.begin(), starts_.end() - 1, pos) - starts_.begin() - 1;
-    itemNo = first_ + static_cast<int32_t>(k);
-    offset = static_cast<int32_t>(pos - starts_[static_cast<size_t>(k)]) + 1;
-  }
-
-  bool IsBoundary(size_t i) const {
-    int32_t itemNo = 0, offset = 0;
-    Locate(text_[i].Pos, itemNo, offset);
-    const std::string& text = doc_.TextOf(itemNo);
-    return doc_.IsWordDelimiter(std::string_view(text).substr(
-        static_cast<size_t>(offset - 1), static_cast<size_t>(UnitEnd(i) - text_[i].Pos)));
-  }
-
-  bool MatchAt(size_t i) const {
-    const size_t n = text_.size(), m = pattern_.size();
-    for (size_t k = 0; k < m; ++k)
-      if (text_[i + k].Folded != pattern_[k]) return false;
-    if (options_.Contains(kdsoWholeWord)) {
-      // The stretch's edges are line starts, non-text items or the document's edges.
-      if (i > 0 && !IsBoundary(i - 1)) return false;
-      if (i + m < n && !IsBoundary(i + m)) return false;
+  // Decodes the character at or after c (stepping over the ends of items before end) into ch,
+  // sets c to where it starts (with its length) and next to the byte after it.
+  bool Next(TCursor& c, int32_t end, TCursor& next, char32_t& ch) const {
+    while (static_cast<size_t>(c.Offset) >= c.Text->size()) {
+      if (c.Item + 1 >= end) return false;
+      c.Text = &doc_.TextOf(++c.Item);
+      c.Offset = 0;
     }
+    const char32_t raw = DecodeAt(*c.Text, static_cast<size_t>(c.Offset), c.Bytes);
+    ch = fold_ ? FoldCase(raw) : raw;
+    next = {c.Item, c.Offset + c.Bytes, 0, c.Text};
     return true;
+  }
+
+  // Whether the pattern goes on after its first character up to next (its last character then
+  // in last) and, for whole words, has a boundary before (prev, Item -1 for the stretch's edge)
+  // and after it. With limitItem, the match must end at or before (limitItem, limitOffset).
+  bool MatchRest(int32_t end, TCursor& next, TCursor& last, const TCursor& prev, int32_t limitItem,
+                 int32_t limitOffset) const {
+    for (size_t k = 1; k < pattern_.size(); ++k) {
+      TCursor c = next;
+      char32_t ch = 0;
+      if (!Next(c, end, next, ch) || ch != pattern_[k]) return false;
+      last = c;
+    }
+    if (limitItem >= 0 && (last.Item > limitItem ||
+                           (last.Item == limitItem && last.Offset + 1 + last.Bytes > limitOffset)))
+      return false;
+    if (!options_.Contains(kdsoWholeWord)) return true;
+    if (prev.Item >= 0 && !IsDelimiter(prev)) return false;
+    TCursor c = next, after;
+    char32_t ch = 0;
+    return !Next(c, end, after, ch) || IsDelimiter(c);
+  }
+
+  bool IsDelimiter(const TCursor& c) const {
+    return doc_.IsWordDelimiter(std::string_view(*c.Text).substr(static_cast<size_t>(c.Offset),
+                                                                 static_cast<size_t>(c.Bytes)));
   }
 
   const TCustomKDData& doc_;
   const TKDSearchOptions options_;
   const bool fold_;
   std::vector<char32_t> pattern_;
-  std::vector<TUnit> text_;       // the loaded stretch
-  std::vector<uint32_t> starts_;  // where each of its items starts, then its end
-  int32_t first_ = 0;             // its first item
 };
 
 }  // namespace
@@ -206,7 +182,6 @@ bool FindText(const TCustomKDData& Doc, const std::string& What, TKDSearchOption
   const int32_t count = Doc.CountItems();
   if (count == 0) return false;
   const bool backward = Options.Contains(kdsoBackward);
-  const size_t m = search.PatternSize();
 
   if (FromItemNo < 0 || FromItemNo >= count) {
     // From the top, or from the end (backward, or forward from past the end: nothing).
@@ -222,11 +197,7 @@ bool FindText(const TCustomKDData& Doc, const std::string& What, TKDSearchOption
       // A non-text item starts no match and ends none.
       if (search.ScanFrom(backward ? first - 1 : end, backward, Found)) return true;
     } else {
-      size_t from = 0;
-      search.Load(first, end, FromItemNo, FromOffset, from);
-      // Forward: a match starting at or after from; backward: one ending at or before it.
-      const bool here = backward ? from >= m && search.Scan(0, from - m, true, Found)
-                                 : search.Scan(from, SIZE_MAX, false, Found);
+      const bool here = search.Scan(first, end, FromItemNo, FromOffset, backward, Found);
       if (here || search.ScanFrom(backward ? first - 1 : end, backward, Found)) return true;
     }
   }
