@@ -79,6 +79,8 @@ struct TQtCanvas::TImpl {
   std::vector<qt::TCharSpan> runChars;
   std::vector<int32_t> runAdvances;
   std::vector<int64_t> runLeft;
+  std::vector<uint8_t> runOdd;
+  std::vector<int32_t> runOrder;
   QList<quint32> runGlyphs;
   QList<QPointF> runPositions;
   // Runs shaped last, the most recent first: formatting measures prefixes of one run in turn,

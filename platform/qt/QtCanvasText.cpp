@@ -1,9 +1,7 @@
 // TQtCanvas text: measuring runs from cached integer advances, drawing glyphs at exactly those
 // positions; runs that need shaping measured and drawn from one shaping (QtShaper); metrics,
-// reading order and character placement through Qt's shaper.
-#include <QFontMetrics>
+// reading order and character placement by ICU's bidirectional algorithm.
 #include <QGlyphRun>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -105,79 +103,6 @@ void DrawLines(QPainter& p, const qt::TQtFont& font, int64_t left, int64_t basel
   };
   if (font.Underline) p.fillRect(band(font.UnderlineTop, font.UnderlineSize), color);
   if (font.StrikeOut) p.fillRect(band(font.StrikeTop, font.StrikeSize), color);
-}
-
-// A one-line layout of the characters through Qt's shaper, and per character its visual
-// left and right edge in that layout and whether it lies at an odd (right-to-left) level.
-struct TShaped {
-  std::vector<double> Left, Right;
-  std::vector<uint8_t> Odd;
-  double Width = 0;
-  int32_t GlyphCount = 0;
-};
-
-TShaped Shape(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool rtl) {
-  QString text;
-  std::vector<int> at;  // UTF-16 index of each character, plus the end
-  for (const auto& c : chars) {
-    at.push_back(static_cast<int>(text.size()));
-    qt::AppendUtf16(text, c.Code);
-  }
-  at.push_back(static_cast<int>(text.size()));
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-  option.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(1e6);
-  layout.endLayout();
-  TShaped out;
-  out.Width = line.naturalTextWidth();
-  const double base = rtl ? line.naturalTextWidth() - line.width() : 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    // The character's own glyphs say where it is; the cursor edges are only a fallback (for
-    // characters without glyphs), since at a change of direction both edges of a character
-    // can answer the neighbouring run's side.
-    double a = 0, b = 0;
-    bool found = false, odd = false;
-    for (const QGlyphRun& run : line.glyphRuns(at[i], at[i + 1] - at[i])) {
-      odd = odd || run.isRightToLeft();
-      const QList<QPointF> positions = run.positions();
-      const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-      for (qsizetype k = 0; k < positions.size() && k < advances.size(); ++k) {
-        const double l = positions[k].x(), r = l + advances[k].x();
-        a = found ? std::min(a, l) : l;
-        b = found ? std::max(b, r) : r;
-        found = true;
-      }
-    }
-    if (!found) {
-      a = line.cursorToX(at[i], QTextLine::Leading);
-      b = line.cursorToX(at[i], QTextLine::Trailing);
-    }
-    out.Left.push_back(std::min(a, b) + base);
-    out.Right.push_back(std::max(a, b) + base);
-    out.Odd.push_back(odd ? 1 : 0);
-  }
-  for (const QGlyphRun& run : line.glyphRuns())
-    out.GlyphCount += static_cast<int32_t>(run.glyphIndexes().size());
-  return out;
-}
-
-// Visual slot -> character index in the order Qt's bidirectional layout gives, and per
-// character whether it lies at an odd level.
-void ShapedOrder(const std::vector<qt::TCharSpan>& chars, const QFont& font, bool rtl,
-                 std::vector<int32_t>& order, std::vector<uint8_t>& odd) {
-  order.resize(chars.size());
-  std::iota(order.begin(), order.end(), 0);
-  const TShaped shaped = Shape(chars, font, rtl);
-  odd = shaped.Odd;
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
-           shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
-  });
 }
 
 bool IsAscii(const std::string& s, int32_t n) {
@@ -922,12 +847,13 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
     rtlChars = rtlChars || IsRtl(c.Code);
   }
   // Left edge of each character: the advances before it in visual order, which is the logical
-  // order unless right-to-left reading or characters ask for the bidirectional layout. Text
+  // order unless right-to-left reading or characters ask for the bidirectional algorithm. Text
   // whose characters all take level 1 lies in reverse order; other text takes the order of
-  // Qt's layout (which costs time growing faster than the run).
+  // its levels (ICU's algorithm).
   std::vector<int64_t>& left = d_->runLeft;
   left.resize(chars.size());
-  std::vector<uint8_t> odd;  // per character at a right-to-left level; empty: none is
+  std::vector<uint8_t>& odd = d_->runOdd;  // per character at a right-to-left level; empty: none is
+  odd.clear();
   int64_t total = 0;
   const bool rtl = textAlign_ & TA_RTLREADING;
   if (!rtl && !rtlChars) {
@@ -943,8 +869,14 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       total += adv[i];
     }
   } else {
-    std::vector<int32_t> order;
-    ShapedOrder(chars, font.Font(), rtl, order, odd);
+    std::vector<int32_t>& order = d_->runOrder;
+    if (qt::CharLevels(chars, rtl, odd)) {
+      qt::VisualOrder(odd, order);
+      for (uint8_t& level : odd) level &= 1;
+    } else {  // ICU failed: logical order
+      order.resize(chars.size());
+      std::iota(order.begin(), order.end(), 0);
+    }
     for (int32_t i : order) {
       left[static_cast<size_t>(i)] = total;
       total += adv[static_cast<size_t>(i)];
@@ -1030,33 +962,51 @@ void TQtCanvas::DrawShapedRun(int32_t x, int32_t y, const std::string& s, const 
   d_->Done();
 }
 
-// Placement through Qt's shaper: visual order, per-slot advances (rounded edges of the shaped
-// layout, so they add up to its width), direction classes, glyphs of the primary face.
+// Placement as measuring and drawing lay the text out: the visual order of ICU's bidirectional
+// algorithm, per-slot advances (each character's advance plus the spacing, or for text that
+// needs shaping the width of the shaping's cluster at its first character and nothing at the
+// others), direction classes, glyphs of the primary face (mirrored at a right-to-left level).
 bool TQtCanvas::GetCharacterPlacement(const std::string& s, int32_t /*maxExtent*/,
                                       uint32_t /*flags*/, TCharacterPlacement& result) {
   qt::TQtFont& font = CurrentFont(*d_, font_);
   const std::vector<qt::TCharSpan> chars = qt::DecodeUtf8(s, static_cast<int32_t>(s.size()));
   result = TCharacterPlacement{};
   if (chars.empty()) return false;
-  const TShaped shaped = Shape(chars, font.Font(), textAlign_ & TA_RTLREADING);
-  if (shaped.Left.size() != chars.size()) return false;
-  std::vector<int32_t> order(chars.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return shaped.Left[static_cast<size_t>(a)] + shaped.Right[static_cast<size_t>(a)] <
-           shaped.Left[static_cast<size_t>(b)] + shaped.Right[static_cast<size_t>(b)];
-  });
+  const bool rtl = textAlign_ & TA_RTLREADING;
+  std::vector<uint8_t> levels;
+  if (!qt::CharLevels(chars, rtl, levels)) return false;
+  std::vector<int32_t> order;
+  qt::VisualOrder(levels, order);
+  std::vector<int32_t> dx(chars.size());
+  int32_t glyphCount = static_cast<int32_t>(chars.size());
+  const auto whole = static_cast<size_t>(WholeBytes(chars));
+  if (!IsAscii(s, static_cast<int32_t>(whole)) && qt::NeedsShaping(font, chars)) {
+    const qt::TShapedRun& run =
+        Shaped(*d_, font, std::string_view(s).substr(0, whole), rtl, charExtra_);
+    // Rounded edges, so that the advances add up to the run's width.
+    int32_t next = run.Width();
+    for (size_t i = chars.size(); i-- > 0;) {
+      const int64_t sum = run.Sum[static_cast<size_t>(chars[i].Offset)];
+      if (sum < 0) continue;
+      dx[i] = next - Round64(sum);
+      next = Round64(sum);
+    }
+    glyphCount = static_cast<int32_t>(run.Glyphs().size());
+  } else {
+    for (size_t i = 0; i < chars.size(); ++i)
+      dx[i] = SatAdd(font.Advance(chars[i].Code), charExtra_);
+  }
+  int64_t extent = 0;
   for (int32_t i : order) {
     const auto k = static_cast<size_t>(i);
     result.Order.push_back(i);
-    result.Dx.push_back(
-        static_cast<int32_t>(std::lround(shaped.Right[k]) - std::lround(shaped.Left[k])) +
-        charExtra_);
-    result.Glyphs.push_back(font.Glyph(shaped.Odd[k] ? Mirrored(chars[k].Code) : chars[k].Code));
+    result.Dx.push_back(dx[k]);
+    extent += dx[k];
+    result.Glyphs.push_back(font.Glyph(levels[k] & 1 ? Mirrored(chars[k].Code) : chars[k].Code));
   }
   for (const qt::TCharSpan& c : chars) result.Classes.push_back(DirectionClass(c.Code));
-  result.GlyphCount = shaped.GlyphCount;
-  result.Extent = {std::accumulate(result.Dx.begin(), result.Dx.end(), 0), font.CellHeight()};
+  result.GlyphCount = glyphCount;
+  result.Extent = {Sat32(extent), font.CellHeight()};
   return true;
 }
 

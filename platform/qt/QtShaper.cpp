@@ -844,6 +844,53 @@ int32_t UniformLevel(std::string_view s, bool rtl) {
   return leadingNonRight || trailingNonRight ? -1 : 1;
 }
 
+bool BidiLevels(std::u16string_view text, bool rtl, std::vector<uint8_t>& levels) {
+  levels.clear();
+  TShaperState& st = State();
+  UErrorCode e = U_ZERO_ERROR;
+  if (st.Bidi == nullptr) return false;
+  const auto n = static_cast<int32_t>(text.size());
+  ubidi_setPara(st.Bidi, reinterpret_cast<const UChar*>(text.data()), n, rtl ? 1 : 0, nullptr, &e);
+  if (U_FAILURE(e)) return false;
+  const UBiDiLevel* all = ubidi_getLevels(st.Bidi, &e);
+  if (U_FAILURE(e) || all == nullptr) return false;
+  levels.assign(all, all + n);
+  return true;
+}
+
+bool CharLevels(const std::vector<TCharSpan>& chars, bool rtl, std::vector<uint8_t>& levels) {
+  TShaperState& st = State();
+  std::u16string& u16 = st.U16;
+  u16.clear();
+  for (const TCharSpan& c : chars) {
+    if (c.Code >= 0x10000) {
+      u16 += static_cast<char16_t>(0xD800 + ((c.Code - 0x10000) >> 10));
+      u16 += static_cast<char16_t>(0xDC00 + ((c.Code - 0x10000) & 0x3FF));
+    } else {
+      u16 += static_cast<char16_t>(c.Code);
+    }
+  }
+  std::vector<uint8_t> units;
+  if (!BidiLevels(u16, rtl, units)) {
+    levels.clear();
+    return false;
+  }
+  // A character's level is that of its first unit.
+  levels.resize(chars.size());
+  size_t u = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    levels[i] = units[u];
+    u += chars[i].Code >= 0x10000 ? 2 : 1;
+  }
+  return true;
+}
+
+void VisualOrder(const std::vector<uint8_t>& levels, std::vector<int32_t>& order) {
+  order.resize(levels.size());
+  if (levels.empty()) return;
+  ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
+}
+
 int32_t WholeBytes(std::string_view s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const auto n = static_cast<int32_t>(s.size());

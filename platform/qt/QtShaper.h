@@ -97,6 +97,16 @@ int32_t WholeBytes(std::string_view s);
 // (shaped right to left when the level is 1).
 int32_t UniformLevel(std::string_view s, bool rtl);
 
+// The bidirectional level of every unit of the UTF-16 text in the given reading order, by ICU's
+// algorithm as ShapeRun resolves them (trailing whitespace at the paragraph's level); false,
+// with levels left empty, when ICU fails.
+bool BidiLevels(std::u16string_view text, bool rtl, std::vector<uint8_t>& levels);
+// The same per character of chars (decoded text): levels[i] is the level of chars[i].
+bool CharLevels(const std::vector<TCharSpan>& chars, bool rtl, std::vector<uint8_t>& levels);
+// Visual slot -> index of the level runs or characters whose levels are given: sequences are
+// reversed from the highest level down to the lowest odd one (the reordering of lines).
+void VisualOrder(const std::vector<uint8_t>& levels, std::vector<int32_t>& order);
+
 // Shapes s with the font; rtl: the run's reading order is right to left. charExtra pixels are
 // added after every grapheme cluster.
 void ShapeRun(TQtFont& font, std::string_view s, bool rtl, int32_t charExtra, TShapedRun& out);
