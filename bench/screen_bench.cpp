@@ -15,11 +15,12 @@
 // MaxTextWidth set; one paragraph of --chars bytes without spaces (default 10 M of "a" to "z",
 // or of --unit repeated; --spacing, --rtl and --center give its text style a character spacing
 // and the right-to-left reading order and its paragraph the centred alignment), wrapped,
-// not wrapped, and not wrapped with a dotted underline; both again in a bordered paragraph style
-// with a background (backed). Times are medians of --runs paints;
-// "first" is the first paint after the format (for one paragraph, the event loop after
-// FormatDocument paints first: its figure is printed, and "first screen" is the next paint).
-// Build in Release for meaningful figures.
+// not wrapped, and not wrapped with a dotted underline; not wrapped again with "abc", a Hebrew
+// word and "def" repeated (characters of mixed bidirectional levels: mixed); both again in a
+// bordered paragraph style with a background (backed). Times are medians of --runs paints; "first"
+// is the first paint after the format (for one paragraph, the event loop after FormatDocument
+// paints first: its figure is printed, and "first screen" is the next paint). Build in Release for
+// meaningful figures.
 #include <unistd.h>
 
 #include <QApplication>
@@ -415,7 +416,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: screen_bench [--paragraphs N] [--chars N] [--runs K] [--unit TEXT] "
                    "[--spacing PX] [--rtl] [--center] "
-                   "[--only doc,find,copy,resize,wrap,nowrap,dotted,backed]\n");
+                   "[--only doc,find,copy,resize,wrap,nowrap,dotted,mixed,backed]\n");
       return 2;
     }
   }
@@ -437,6 +438,13 @@ int main(int argc, char** argv) {
   if (wanted("wrap")) OneParagraph(chars, "wrapped", true, false);
   if (wanted("nowrap")) OneParagraph(chars, "WordWrap off", false, false);
   if (wanted("dotted")) OneParagraph(chars, "WordWrap off, dotted underline", false, true);
+  if (wanted("mixed")) {
+    // Latin and Hebrew without spaces: characters of mixed bidirectional levels in one run.
+    const std::string unit = gUnit;
+    gUnit = "abc\u05E9\u05DC\u05D5\u05DDdef";
+    OneParagraph(chars, "WordWrap off", false, false);
+    gUnit = unit;
+  }
   if (wanted("backed")) BackedScreens(paragraphs, chars);
   return 0;
 }

@@ -309,6 +309,18 @@ struct TPaintShaping {
 
 constexpr size_t kGlyphMark = 256;
 
+// A stretch of characters of one bidirectional level in a plain run: its first byte and byte
+// count, whether the level is odd (its characters lie right to left), the pen before its first
+// byte in logical order and its left edge in the run's visual order. Its width is the distance
+// to the next stretch's left edge (or the run's end).
+struct TVisualRun {
+  int32_t Byte = 0;
+  uint32_t Bytes : 31 = 0;
+  uint32_t Odd : 1 = 0;
+  int64_t Pen = 0;
+  int64_t Left = 0;
+};
+
 // A long run, indexed for painting: whether it needs shaping; for a run that does not, every
 // kMarkChars characters where the character starts, the pen before it and the lowest and
 // highest pen among the mark's characters (advances may be negative), whether a character
@@ -334,6 +346,10 @@ struct TRunIndex {
   std::unique_ptr<qt::TRunSegments> Segments;
   bool SegmentsRtl = false;
   bool Unsegmented = false;  // the shaping gave no safe place to cut
+  // A plain run of mixed levels: its level runs in visual order for the reading order
+  // VisualRtl (-1: none made), made on first need.
+  std::vector<TVisualRun> Visual;
+  int32_t VisualRtl = -1;
 };
 
 constexpr size_t kIndexedRunBytes = 16384, kRunIndexesKept = 2;
@@ -357,6 +373,9 @@ TRunIndex& IndexOf(qt::TQtFont& font, int32_t extra, const std::string& s,
   r.Segments.reset();
   r.Level[0] = r.Level[1] = -2;
   r.Unsegmented = false;
+  r.Visual.clear();
+  r.Visual.shrink_to_fit();
+  r.VisualRtl = -1;
   r.Text = s;
   r.Font = &font;
   r.CharExtra = extra;
@@ -587,6 +606,144 @@ int32_t PlainLevel(TRunIndex& index, bool rtl) {
   return level;
 }
 
+// The level runs of a plain indexed run in the reading order, in visual order: the levels come
+// from ICU's algorithm over the whole run, made once per reading order (the text's UTF-16 and
+// levels only while they are made); nullptr when ICU fails.
+const std::vector<TVisualRun>* VisualRunsOf(TRunIndex& index, qt::TQtFont& font, bool rtl,
+                                            std::vector<qt::TCharSpan>& chars) {
+  if (index.VisualRtl == (rtl ? 1 : 0)) return &index.Visual;
+  index.Visual.clear();
+  index.VisualRtl = -1;
+  const char* text = index.Text.data();
+  const int32_t whole = index.Whole;
+  // Decoded a slice at a time, as IndexOf decodes the run.
+  const auto eachSlice = [&](auto&& take) {
+    for (int32_t at = 0; at < whole;) {
+      qt::DecodeUtf8Range(text, at, std::min(whole, at + kDecodeBytes), chars);
+      if (chars.empty()) break;
+      take();
+      at = WholeBytes(chars);
+    }
+  };
+  std::vector<uint8_t> levels;
+  {
+    std::u16string u16;
+    eachSlice([&] {
+      for (const qt::TCharSpan& c : chars) {
+        if (c.Code >= 0x10000) {
+          u16 += static_cast<char16_t>(0xD800 + ((c.Code - 0x10000) >> 10));
+          u16 += static_cast<char16_t>(0xDC00 + ((c.Code - 0x10000) & 0x3FF));
+        } else {
+          u16 += static_cast<char16_t>(c.Code);
+        }
+      }
+    });
+    if (!qt::BidiLevels(u16, rtl, levels)) return nullptr;
+  }
+  // The level runs in logical order, then reordered as their characters are.
+  std::vector<TVisualRun> logical;
+  std::vector<uint8_t> runLevels;
+  size_t unit = 0;
+  int64_t pen = 0;
+  eachSlice([&] {
+    for (const qt::TCharSpan& c : chars) {
+      const uint8_t level = levels[unit];
+      unit += c.Code >= 0x10000 ? 2 : 1;
+      if (runLevels.empty() || runLevels.back() != level) {
+        TVisualRun r;
+        r.Byte = c.Offset;
+        r.Odd = level & 1;
+        r.Pen = pen;
+        logical.push_back(r);
+        runLevels.push_back(level);
+      }
+      pen += int64_t{font.Advance(c.Code)} + index.CharExtra;
+    }
+  });
+  levels = {};
+  for (size_t k = 0; k < logical.size(); ++k) {
+    const int32_t end = k + 1 < logical.size() ? logical[k + 1].Byte : whole;
+    logical[k].Bytes = static_cast<uint32_t>(end - logical[k].Byte);
+  }
+  std::vector<int32_t> order;
+  qt::VisualOrder(runLevels, order);
+  index.Visual.reserve(logical.size());
+  int64_t left = 0;
+  for (const int32_t k : order) {
+    const auto i = static_cast<size_t>(k);
+    TVisualRun r = logical[i];
+    r.Left = left;
+    left += (i + 1 < logical.size() ? logical[i + 1].Pen : index.Total) - r.Pen;
+    index.Visual.push_back(r);
+  }
+  index.VisualRtl = rtl ? 1 : 0;
+  return &index.Visual;
+}
+
+// A plain indexed run of mixed levels whose advances are never negative, drawn as the whole run
+// is from its characters near the clip: the level runs are found by bisection on their left
+// edges, and in each the characters from the mark (or the level run's start) before the part the
+// clip reaches, in logical order, each at its visual pen (from the level run's right edge at an
+// odd level).
+void DrawMixedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign,
+                         const TBrush& brush, TColor textColor, const TRunIndex& index,
+                         const std::vector<TVisualRun>& runs, int32_t x, int32_t y,
+                         const TRect* clip, uint32_t options) {
+  const int64_t total = index.Total;
+  int64_t shift = 0;  // of the run's left edge from x
+  if ((textAlign & TA_CENTER) == TA_CENTER)
+    shift = -(total / 2);
+  else if ((textAlign & TA_CENTER) == TA_RIGHT)
+    shift = -total;
+  const TClipWindow window = ClipWindow(d, font, x, clip, options);
+  std::vector<int64_t>& left = d.runLeft;  // of the characters kept
+  std::vector<char32_t> kept;
+  if (window.From != window.To && !runs.empty()) {
+    const int64_t from = window.From - shift, to = window.To - shift;
+    const auto past =
+        std::upper_bound(runs.begin(), runs.end(), from,
+                         [](int64_t pen, const TVisualRun& r) { return pen < r.Left; });
+    std::vector<qt::TCharSpan>& chars = d.runChars;
+    for (size_t k = past == runs.begin() ? 0 : static_cast<size_t>(past - runs.begin()) - 1;
+         k < runs.size() && runs[k].Left < to; ++k) {
+      const TVisualRun& r = runs[k];
+      const int64_t width = (k + 1 < runs.size() ? runs[k + 1].Left : total) - r.Left;
+      const int32_t end = r.Byte + static_cast<int32_t>(r.Bytes);
+      // The window in logical pens; a character at pen p with advance a lies at r.Left + p -
+      // r.Pen, or at an odd level at edge - p - a.
+      const int64_t edge = r.Left + r.Pen + width;
+      const int64_t lf = r.Odd ? edge - to : from - r.Left + r.Pen;
+      const int64_t lt = r.Odd ? edge - from : to - r.Left + r.Pen;
+      int32_t at = r.Byte;
+      int64_t pen = r.Pen;
+      const auto mark = std::upper_bound(index.MarkPen.begin(), index.MarkPen.end(), lf);
+      if (mark != index.MarkPen.begin()) {
+        const auto m = static_cast<size_t>(mark - index.MarkPen.begin()) - 1;
+        if (index.MarkByte[m] > at) {
+          at = index.MarkByte[m];
+          pen = index.MarkPen[m];
+        }
+      }
+      while (at < end && pen < lt) {
+        qt::DecodeUtf8Range(index.Text.data(), at, std::min(end, at + kMarkChars * 4), chars);
+        if (chars.empty()) break;
+        for (const qt::TCharSpan& c : chars) {
+          if (pen >= lt) break;
+          const int64_t advance = int64_t{font.Advance(c.Code)} + index.CharExtra;
+          if (c.Code >= 0x20 && c.Code != 0x7F && pen + advance > lf) {
+            left.push_back(r.Odd ? edge - pen - advance : r.Left + pen - r.Pen);
+            kept.push_back(r.Odd ? Mirrored(c.Code) : c.Code);
+          }
+          pen += advance;
+        }
+        at = WholeBytes(chars);
+      }
+    }
+  }
+  DrawKeptChars(d, font, textAlign, brush, textColor, x, y, total, !index.Text.empty(), kept, left,
+                clip, options);
+}
+
 // A plain indexed run of one level drawn as the whole run is, from its characters near the
 // clip: each sits at the advances before it in visual order (those after it in the logical
 // order at level 1), so the marks whose pens come near the clip are decoded and no others. The
@@ -808,6 +965,14 @@ void TQtCanvas::DrawRun(int32_t x, int32_t y, const std::string& s,
       const int32_t level = PlainLevel(index, rtl);
       if (level >= 0) {
         DrawPlainRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, level, x, y, clip,
+                            options);
+        return;
+      }
+      // Of mixed levels: from its level runs while pens never go back (else decoded whole).
+      const std::vector<TVisualRun>* runs =
+          index.AnyNegative ? nullptr : VisualRunsOf(index, font, rtl, chars);
+      if (runs) {
+        DrawMixedRunClipped(*d_, font, textAlign_, brush_, font_.Color(), index, *runs, x, y, clip,
                             options);
         return;
       }

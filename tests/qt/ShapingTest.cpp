@@ -71,6 +71,8 @@ const TShapedCase kCases[] = {
     // with Latin about it; brackets of a pair placed by Latin context stay as they are.
     {"HebrewBrackets", "DejaVu Sans", "שלום (עולם) [טוב]", false},
     {"HebrewBracketsInLatin", "DejaVu Sans", "ab שלום (עולם) טוב [cd]", false},
+    // Levels 0, 1 and 2 without spaces (digits after Hebrew): several level runs in one run.
+    {"LatinHebrewDigitsWithoutSpaces", "DejaVu Sans", "abשל12וםcd(א)efבג", false},
     {"LatinWithCombiningMarks", "Arial", "cafe\u0301 n\u0303o u\u0308\u0301ber", true},
     {"Devanagari", "Lohit Devanagari", "नमस्ते दुनिया", true},
     // A character the face lacks (ideographs in the Latin face) comes from a fallback face.

@@ -2,8 +2,8 @@
 // drawn whole by the path that places every character or glyph, and nothing outside the clip:
 // shaped runs drawn from segments (cut where the shaping allows, laid out as far as the clip),
 // plain runs from the characters of their marks near the clip (in reverse at level 1, found
-// without bisection when advances are negative), wherever the clip falls in the run, in both
-// reading orders and alignments.
+// without bisection when advances are negative; by level runs when levels are mixed), wherever the
+// clip falls in the run, in both reading orders and alignments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,9 +136,32 @@ TEST_F(LongRunClipPixels, PlainRunsFromTheirMarks) {
   for (const TCase& k : cases) Check(k);
 }
 
-TEST_F(LongRunClipPixels, TextOfOneLevelIsReversedAsQtLaysItOut) {
-  // Both paths lay text whose characters all take level 1 out in reverse; Qt's layout (the
-  // order of other text) agrees, and the level is told apart from text that needs it.
+TEST_F(LongRunClipPixels, PlainRunsOfMixedLevelsFromTheirLevelRuns) {
+  // Latin and Hebrew without spaces (short level runs, many in the clip); digits after Hebrew
+  // (level 2) and brackets; long Latin stretches between Hebrew words, so the clip falls inside
+  // a level run many marks long (at level 2 in right-to-left reading).
+  const std::string letters = Repeat("abc\u05E9\u05DC\u05D5\u05DDdef", 30000);
+  const std::string digits =
+      Repeat("\u05E9\u05DC\u05D5\u05DD 123 (\u05E2\u05D5\u05DC\u05DD) [ab] 45.6 ", 30000);
+  const std::string stretches = Repeat(std::string(1500, 'x') + "\u05E9\u05DC\u05D5\u05DD", 30000);
+  const TCase cases[] = {
+      {"Latin and Hebrew", letters, 0, 0, true},
+      {"Latin and Hebrew, right to left", letters, TA_RTLREADING, 0, false},
+      {"Latin and Hebrew, right to left, centred, spacing", letters, TA_RTLREADING | TA_CENTER, 2,
+       true},
+      {"digits and brackets", digits, 0, 1, false},
+      {"digits and brackets, right to left, right-aligned", digits, TA_RTLREADING | TA_RIGHT, 0,
+       true},
+      {"long Latin stretches", stretches, 0, 0, false},
+      {"long Latin stretches, right to left", stretches, TA_RTLREADING, 0, false},
+  };
+  for (const TCase& k : cases) Check(k);
+}
+
+TEST_F(LongRunClipPixels, TextOfOneLevelIsReversedByTheBidirectionalAlgorithm) {
+  // Both paths lay text whose characters all take level 1 out in reverse; ICU's algorithm (the
+  // order of other text, which the character placement reports) agrees, and the level is told
+  // apart from text that needs it.
   const struct {
     const char* Name;
     std::string Text;
