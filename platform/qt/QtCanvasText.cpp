@@ -640,9 +640,14 @@ const std::vector<TVisualRun>* VisualRunsOf(TRunIndex& index, qt::TQtFont& font,
     });
     if (!qt::BidiLevels(u16, rtl, levels)) return nullptr;
   }
-  // The level runs in logical order, then reordered as their characters are.
-  std::vector<TVisualRun> logical;
+  // The level runs in logical order, counted first so that the list is made at its size, then
+  // reordered in place as their characters are; their widths wait in Left until then.
+  size_t count = levels.empty() ? 0 : 1;
+  for (size_t u = 1; u < levels.size(); ++u) count += levels[u] != levels[u - 1];
+  std::vector<TVisualRun>& runs = index.Visual;
+  runs.reserve(count);
   std::vector<uint8_t> runLevels;
+  runLevels.reserve(count);
   size_t unit = 0;
   int64_t pen = 0;
   eachSlice([&] {
@@ -654,27 +659,39 @@ const std::vector<TVisualRun>* VisualRunsOf(TRunIndex& index, qt::TQtFont& font,
         r.Byte = c.Offset;
         r.Odd = level & 1;
         r.Pen = pen;
-        logical.push_back(r);
+        runs.push_back(r);
         runLevels.push_back(level);
       }
       pen += int64_t{font.Advance(c.Code)} + index.CharExtra;
     }
   });
   levels = {};
-  for (size_t k = 0; k < logical.size(); ++k) {
-    const int32_t end = k + 1 < logical.size() ? logical[k + 1].Byte : whole;
-    logical[k].Bytes = static_cast<uint32_t>(end - logical[k].Byte);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const bool last = k + 1 == runs.size();
+    runs[k].Bytes = static_cast<uint32_t>((last ? whole : runs[k + 1].Byte) - runs[k].Byte);
+    runs[k].Left = (last ? index.Total : runs[k + 1].Pen) - runs[k].Pen;
   }
+  // Slot j takes the run order[j]: each cycle of the permutation moved along once (-1: done).
   std::vector<int32_t> order;
   qt::VisualOrder(runLevels, order);
-  index.Visual.reserve(logical.size());
+  for (size_t j = 0; j < order.size(); ++j) {
+    if (order[j] < 0) continue;
+    const TVisualRun first = runs[j];
+    size_t k = j;
+    while (static_cast<size_t>(order[k]) != j) {
+      const auto from = static_cast<size_t>(order[k]);
+      runs[k] = runs[from];
+      order[k] = -1;
+      k = from;
+    }
+    runs[k] = first;
+    order[k] = -1;
+  }
   int64_t left = 0;
-  for (const int32_t k : order) {
-    const auto i = static_cast<size_t>(k);
-    TVisualRun r = logical[i];
+  for (TVisualRun& r : runs) {
+    const int64_t width = r.Left;
     r.Left = left;
-    left += (i + 1 < logical.size() ? logical[i + 1].Pen : index.Total) - r.Pen;
-    index.Visual.push_back(r);
+    left += width;
   }
   index.VisualRtl = rtl ? 1 : 0;
   return &index.Visual;

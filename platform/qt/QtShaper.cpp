@@ -846,16 +846,19 @@ int32_t UniformLevel(std::string_view s, bool rtl) {
 
 bool BidiLevels(std::u16string_view text, bool rtl, std::vector<uint8_t>& levels) {
   levels.clear();
-  TShaperState& st = State();
-  UErrorCode e = U_ZERO_ERROR;
-  if (st.Bidi == nullptr) return false;
   const auto n = static_cast<int32_t>(text.size());
-  ubidi_setPara(st.Bidi, reinterpret_cast<const UChar*>(text.data()), n, rtl ? 1 : 0, nullptr, &e);
-  if (U_FAILURE(e)) return false;
-  const UBiDiLevel* all = ubidi_getLevels(st.Bidi, &e);
-  if (U_FAILURE(e) || all == nullptr) return false;
-  levels.assign(all, all + n);
-  return true;
+  // ICU keeps the memory of its longest paragraph until the object is closed: a long text gets
+  // an object of its own, closed at once, so the shaper's keeps the size of ordinary runs.
+  constexpr int32_t kKeptUnits = 1 << 16;
+  UBiDi* bidi = n > kKeptUnits ? ubidi_open() : State().Bidi;
+  if (bidi == nullptr) return false;
+  UErrorCode e = U_ZERO_ERROR;
+  ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), n, rtl ? 1 : 0, nullptr, &e);
+  const UBiDiLevel* all = U_SUCCESS(e) ? ubidi_getLevels(bidi, &e) : nullptr;
+  const bool ok = U_SUCCESS(e) && all != nullptr;
+  if (ok) levels.assign(all, all + n);
+  if (n > kKeptUnits) ubidi_close(bidi);
+  return ok;
 }
 
 bool CharLevels(const std::vector<TCharSpan>& chars, bool rtl, std::vector<uint8_t>& levels) {
