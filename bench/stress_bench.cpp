@@ -197,7 +197,7 @@ const char* const kOpNames[kOps] = {"fill",          "first FormatDocument", "sc
                                     "Shift+Tab",     "select all + copy",    "drag step",
                                     "find (absent)", "resize + paint",       "KDF save",
                                     "KDF load",      "format after load",    "ClearDocument",
-                                    "destroy"};
+                                    "destroy",       "floor: string find"};
 
 // The client point of the first jump area in view, or the middle of the view.
 kd::TPoint JumpPoint(const TView& v) {

@@ -3,6 +3,7 @@
 // on drawing items and positions in item terms.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "document/KDItemBase.h"
@@ -21,6 +22,15 @@ namespace {
 bool BoxHolds(const TKDDrawLineInfo& d, int64_t X, int64_t Y) {
   return X >= d.Left && X < int64_t{d.Left} + d.Width && Y >= int64_t{d.Top} - d.SpaceAbove &&
          Y < int64_t{d.Top} + d.Height;
+}
+
+// Whether a drawing item of a block with box e may hold the point (as BoxHolds; edges that
+// saturated prove nothing), or one of them begins a line.
+bool BlockMayHold(const TKDDrawItemExtents::TExtent& e, int32_t X, int32_t Y) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  if (e.BeginsLine) return true;
+  return X >= e.Left && (X < e.Right || e.Right == kMax) && Y >= e.Top &&
+         (Y < e.HitBottom || e.HitBottom == kMax);
 }
 
 // The last drawing item in 1 .. count - 1 whose Top - SpaceAbove is at or above Y, found by
@@ -53,7 +63,15 @@ int32_t TCustomKDFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
   // Back to the first drawing item of that row: earlier items reaching below its top.
   const int32_t rowTop = SatSub(DrawItems[lo]->Top, DrawItems[lo]->SpaceAbove);
   while (lo > 0 && SatAdd(DrawItems[lo - 1]->Top, DrawItems[lo - 1]->Height) > rowTop) --lo;
+  constexpr int32_t kBlock = TKDDrawItemExtents::kBlock;
   for (int32_t d = lo; d < n; ++d) {
+    // A whole block inside one line whose box does not hold the point holds no drawing item
+    // that does: a long line is stepped over a block at a time.
+    if (d % kBlock == 0 && d > lo && n - d >= kBlock &&
+        !BlockMayHold(DrawItemsExtent(d, d + kBlock), X, Y)) {
+      d += kBlock - 1;
+      continue;
+    }
     const TKDDrawLineInfo& di = *DrawItems[d];
     if (d > lo && di.BeginsLine) {
       // Lines do not rise: once a whole line starts below the point, no later box holds it.

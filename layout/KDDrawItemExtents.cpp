@@ -11,17 +11,22 @@ namespace {
 // by code): the edges saturate.
 TKDDrawItemExtents::TExtent BoxOf(const TKDDrawLineInfo& di) {
   return {SatSub(di.Top, di.SpaceAbove), Sat32(int64_t{di.Top} + di.Height + di.SpaceBelow),
-          SatAdd(di.Left, di.Width)};
+          SatAdd(di.Left, di.Width),     di.Left,
+          SatAdd(di.Top, di.Height),     di.BeginsLine};
+}
+
+void Merge(TKDDrawItemExtents::TExtent& e, const TKDDrawItemExtents::TExtent& box) {
+  e.Right = std::max(e.Right, box.Right);
+  e.Top = std::min(e.Top, box.Top);
+  e.Bottom = std::max(e.Bottom, box.Bottom);
+  e.Left = std::min(e.Left, box.Left);
+  e.HitBottom = std::max(e.HitBottom, box.HitBottom);
+  e.BeginsLine = e.BeginsLine || box.BeginsLine;
 }
 
 // Adds drawing items [from, to) to e (the same sums a walk over them makes).
 void Widen(TKDDrawItemExtents::TExtent& e, const TKDDrawLines& items, int32_t from, int32_t to) {
-  for (int32_t k = from; k < to; ++k) {
-    const TKDDrawItemExtents::TExtent box = BoxOf(*items[k]);
-    e.Right = std::max(e.Right, box.Right);
-    e.Top = std::min(e.Top, box.Top);
-    e.Bottom = std::max(e.Bottom, box.Bottom);
-  }
+  for (int32_t k = from; k < to; ++k) Merge(e, BoxOf(*items[k]));
 }
 
 }  // namespace
@@ -53,9 +58,7 @@ TKDDrawItemExtents::TExtent TKDDrawItemExtents::Of(const TKDDrawLines& items, in
       Widen(block, items, b * kBlock + 1, (b + 1) * kBlock);
       ready_[static_cast<size_t>(b)] = 1;
     }
-    e.Top = std::min(e.Top, block.Top);
-    e.Bottom = std::max(e.Bottom, block.Bottom);
-    e.Right = std::max(e.Right, block.Right);
+    Merge(e, block);
   }
   Widen(e, items, endBlock * kBlock, end);
   return e;

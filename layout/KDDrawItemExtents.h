@@ -1,7 +1,10 @@
 // The box around a range of drawing items without walking all of them: for blocks of drawing
 // items, the smallest top (less the space above), the largest bottom (with the space below) and
 // the largest right edge, each block gathered when a range first covers it whole. A paragraph
-// of millions of lines then paints its background band at the cost of a few blocks.
+// of millions of lines then paints its background band at the cost of a few blocks. The box
+// also holds the smallest left edge, the largest bottom without the space below (the hit box
+// of a drawing item) and whether a drawing item in it begins a line, so that painting and hit
+// testing step over whole blocks of one long line that lie beside the view or the point.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +16,11 @@ namespace kd {
 
 class TKDDrawItemExtents {
  public:
+  static constexpr int32_t kBlock = 256;
   struct TExtent {
     int32_t Top, Bottom, Right;
+    int32_t Left, HitBottom;  // HitBottom: the largest Top + Height
+    bool BeginsLine;
   };
   // Forgets every block (the drawing items were made anew).
   void Clear();
@@ -24,7 +30,6 @@ class TKDDrawItemExtents {
   TExtent Of(const TKDDrawLines& items, int32_t first, int32_t end);
 
  private:
-  static constexpr int32_t kBlock = 256;
   int32_t count_ = -1;
   std::vector<TExtent> blocks_;
   std::vector<uint8_t> ready_;

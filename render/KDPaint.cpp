@@ -276,6 +276,23 @@ void PaintMarks(TKDPaintContext& pc, int32_t d) {
   }
 }
 
+// Whether blocks of drawing items beside the view may go unpainted: nothing but their own
+// pixels depends on them (no style events to raise for them, no checkpoint lines across the
+// view, no paragraph marks drawn in the style of the item before them).
+bool MaySkipBlocks(const TKDPaintContext& pc) {
+  const TKDStyle& s = pc.Style;
+  return !pc.Printing && !pc.ShowSpecial && !pc.Options.Contains(kdoShowCheckpoints) &&
+         !s.OnApplyStyle && !s.OnApplyStyleColor && !s.OnDrawStyleText;
+}
+
+// Whether a block of drawing items inside one line lies wholly to the left or the right of the
+// view, by more than its height (a margin for glyphs reaching out of their boxes).
+bool BesideView(const TKDPaintContext& pc, const TKDDrawItemExtents::TExtent& e) {
+  if (e.BeginsLine) return false;
+  const int64_t margin = std::max<int64_t>(64, int64_t{e.Bottom} - e.Top);
+  return e.Left >= pc.VisibleRect.Right + margin || e.Right <= pc.VisibleRect.Left - margin;
+}
+
 }  // namespace
 
 void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, int32_t YOffset,
@@ -343,7 +360,14 @@ void TCustomKDFormattedData::PaintDrawItems(TCanvas& Canvas, const TRect& Rect, 
     if (style->OnDrawTextBack) PaintTextBacks(pc, first, last);
     // 5. Soft page breaks exist only in a pagination result, which the screen never has.
     // 6. The drawing items.
+    const bool maySkip = MaySkipBlocks(pc);
+    constexpr int32_t kBlock = TKDDrawItemExtents::kBlock;
     for (int32_t d = first; d <= last; ++d) {
+      if (maySkip && d % kBlock == 0 && last - d >= kBlock &&
+          BesideView(pc, DrawItemsExtent(d, d + kBlock))) {
+        d += kBlock - 1;
+        continue;
+      }
       TKDDrawLineInfo& di = *DrawItems[d];
       if (WholeLines && SatAdd(di.Top, di.Height) > pc.VisibleRect.Bottom) continue;
       if (di.BeginsLine && pc.LineSelection) GetLineSelectionBand(d, pc.BandTop, pc.BandBottom);
