@@ -62,8 +62,16 @@ int32_t TCustomKDFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
   int32_t lo = LastRowStartAtOrAbove(DrawItems, Y);
   // Back to the first drawing item of that row: earlier items reaching below its top.
   const int32_t rowTop = SatSub(DrawItems[lo]->Top, DrawItems[lo]->SpaceAbove);
-  while (lo > 0 && SatAdd(DrawItems[lo - 1]->Top, DrawItems[lo - 1]->Height) > rowTop) --lo;
+  // (a block at a time where every item of it does, so a point below a long line costs blocks)
   constexpr int32_t kBlock = TKDDrawItemExtents::kBlock;
+  while (lo > 0) {
+    if (lo % kBlock == 0 && DrawItemsExtent(lo - kBlock, lo).MinHitBottom > rowTop) {
+      lo -= kBlock;
+      continue;
+    }
+    if (SatAdd(DrawItems[lo - 1]->Top, DrawItems[lo - 1]->Height) <= rowTop) break;
+    --lo;
+  }
   for (int32_t d = lo; d < n; ++d) {
     // A whole block inside one line whose box does not hold the point holds no drawing item
     // that does: a long line is stepped over a block at a time.

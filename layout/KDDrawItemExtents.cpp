@@ -10,9 +10,13 @@ namespace {
 // The box of one drawing item. Its position and size may lie anywhere in 32 bits (measures set
 // by code): the edges saturate.
 TKDDrawItemExtents::TExtent BoxOf(const TKDDrawLineInfo& di) {
-  return {SatSub(di.Top, di.SpaceAbove), Sat32(int64_t{di.Top} + di.Height + di.SpaceBelow),
-          SatAdd(di.Left, di.Width),     di.Left,
-          SatAdd(di.Top, di.Height),     di.BeginsLine};
+  return {SatSub(di.Top, di.SpaceAbove),
+          Sat32(int64_t{di.Top} + di.Height + di.SpaceBelow),
+          SatAdd(di.Left, di.Width),
+          di.Left,
+          SatAdd(di.Top, di.Height),
+          SatAdd(di.Top, di.Height),
+          di.BeginsLine};
 }
 
 void Merge(TKDDrawItemExtents::TExtent& e, const TKDDrawItemExtents::TExtent& box) {
@@ -21,6 +25,7 @@ void Merge(TKDDrawItemExtents::TExtent& e, const TKDDrawItemExtents::TExtent& bo
   e.Bottom = std::max(e.Bottom, box.Bottom);
   e.Left = std::min(e.Left, box.Left);
   e.HitBottom = std::max(e.HitBottom, box.HitBottom);
+  e.MinHitBottom = std::min(e.MinHitBottom, box.MinHitBottom);
   e.BeginsLine = e.BeginsLine || box.BeginsLine;
 }
 

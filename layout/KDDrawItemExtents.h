@@ -2,9 +2,10 @@
 // items, the smallest top (less the space above), the largest bottom (with the space below) and
 // the largest right edge, each block gathered when a range first covers it whole. A paragraph
 // of millions of lines then paints its background band at the cost of a few blocks. The box
-// also holds the smallest left edge, the largest bottom without the space below (the hit box
-// of a drawing item) and whether a drawing item in it begins a line, so that painting and hit
-// testing step over whole blocks of one long line that lie beside the view or the point.
+// also holds the smallest left edge, the largest and the smallest bottom without the space
+// below (the hit box of a drawing item) and whether a drawing item in it begins a line, so that
+// painting and hit testing step over whole blocks of one long line that lie beside the view or the
+// point.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class TKDDrawItemExtents {
   struct TExtent {
     int32_t Top, Bottom, Right;
     int32_t Left, HitBottom;  // HitBottom: the largest Top + Height
+    int32_t MinHitBottom;     // the smallest Top + Height
     bool BeginsLine;
   };
   // Forgets every block (the drawing items were made anew).

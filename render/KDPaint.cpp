@@ -21,11 +21,26 @@ namespace kd {
 namespace {
 
 // The top of the line beginning at drawing item i (its highest drawing item, with the space
-// above it) and, in end, the start of the next line.
-int32_t LineTop(const TKDDrawLines& items, int32_t i, int32_t& end) {
+// above it) and, in end, the start of the next line. Whole blocks of drawing items without a
+// line start give their top at once, so a line of millions of items costs its blocks.
+int32_t LineTop(const TCustomKDFormattedData& data, int32_t i, int32_t& end) {
+  const TKDDrawLines& items = data.DrawItems;
+  const int32_t count = items.Count();
+  constexpr int32_t kBlock = TKDDrawItemExtents::kBlock;
   int32_t top = SatSub(items[i]->Top, items[i]->SpaceAbove);
-  for (end = i + 1; end < items.Count() && !items[end]->BeginsLine; ++end)
+  for (end = i + 1; end < count;) {
+    if (end % kBlock == 0 && count - end >= kBlock) {
+      const TKDDrawItemExtents::TExtent e = data.DrawItemsExtent(end, end + kBlock);
+      if (!e.BeginsLine) {
+        top = std::min(top, e.Top);
+        end += kBlock;
+        continue;
+      }
+    }
+    if (items[end]->BeginsLine) break;
     top = std::min(top, SatSub(items[end]->Top, items[end]->SpaceAbove));
+    ++end;
+  }
   return top;
 }
 
@@ -39,7 +54,7 @@ int32_t LastVisibleDrawItem(const TKDPaintContext& pc, int32_t first) {
   while (i > 0 && !items[i]->BeginsLine) --i;
   while (i < count) {
     int32_t end = 0;
-    if (LineTop(items, i, end) >= pc.VisibleRect.Bottom)
+    if (LineTop(pc.Data, i, end) >= pc.VisibleRect.Bottom)
       return DrawItemStartsParagraph(pc.Data, i) ? i - 1 : end - 1;
     i = end;
   }
@@ -74,7 +89,7 @@ void PaintParagraphBacks(TKDPaintContext& pc, int32_t first, int32_t& last) {
       // The paragraph's first line begins at its highest drawing item: a tall one after the
       // first may reach up into the view.
       int32_t lineEnd = 0;
-      if (LineTop(items, i, lineEnd) >= pc.VisibleRect.Bottom) {
+      if (LineTop(data, i, lineEnd) >= pc.VisibleRect.Bottom) {
         last = std::min(last, i - 1);
         return;
       }
