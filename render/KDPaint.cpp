@@ -291,13 +291,15 @@ void PaintMarks(TKDPaintContext& pc, int32_t d) {
   }
 }
 
-// Whether blocks of drawing items beside the view may go unpainted: nothing but their own
-// pixels depends on them (no style events to raise for them, no checkpoint lines across the
-// view, no paragraph marks drawn in the style of the item before them).
+// Whether blocks of drawing items beside the view may go unpainted: the view is the screen's
+// (not shifted for printing) and nothing but their own pixels depends on them (no style events to
+// raise for them, no checkpoint lines across the view, no paragraph marks drawn in the style of the
+// item before them).
 bool MaySkipBlocks(const TKDPaintContext& pc) {
   const TKDStyle& s = pc.Style;
-  return !pc.Printing && !pc.ShowSpecial && !pc.Options.Contains(kdoShowCheckpoints) &&
-         !s.OnApplyStyle && !s.OnApplyStyleColor && !s.OnDrawStyleText;
+  return !pc.Printing && pc.XOffset == 0 && !pc.ShowSpecial &&
+         !pc.Options.Contains(kdoShowCheckpoints) && !s.OnApplyStyle && !s.OnApplyStyleColor &&
+         !s.OnDrawStyleText;
 }
 
 // Whether a block of drawing items inside one line lies wholly to the left or the right of the
