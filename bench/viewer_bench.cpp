@@ -6,20 +6,21 @@
 //
 //   viewer_bench [--sizes N,N,...] [--procs K] [--threads T,T,...] [--qt-limit N] [--memory]
 //
-// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the first touch
-// of as much fresh memory as the first format keeps, by itself (touch: what first - warm cannot go
-// below while the layout keeps that much memory; on as many threads as the layout), the fill, the
-// refill (the same document into a second viewer once the first is destroyed), the whole path from
-// creating the viewer to its first format (create, fill, format), the greedy floor (a line breaker
-// over a float advance table of the font, no drawing items), the QTextDocument layout of the same
-// text and width (skipped above --qt-limit paragraphs, as it does not finish at 1M), a pointer move
-// over the middle of the view (WMMouseMove), destroying the viewer (the call, and until the freeing
-// thread has freed what it was left), the resident memory per character of text, and the peak
-// memory the second format adds over the filled viewer against the first format's (peak 2/1); in
-// parentheses the shape of the layout and the minor page faults of the first and of a warm format
-// (the first touch of fresh memory, which the warm pass does not pay). With --threads, the first
-// and the warm format are also run with that many formatting threads (FormatThreads of the viewer)
-// for the scaling curve; the machine's cores used are whatever taskset gives the program. With
+// Per N it prints: the viewer's first FormatDocument, FormatDocument again (warm), the processor
+// time of all threads over each of the two (first cpu, warm cpu), the first touch of as much fresh
+// memory as the first format keeps, by itself (touch: what first - warm cannot go below while the
+// layout keeps that much memory; on as many threads as the layout), the fill, the refill (the same
+// document into a second viewer once the first is destroyed), the whole path from creating the
+// viewer to its first format (create, fill, format), the greedy floor (a line breaker over a float
+// advance table of the font, no drawing items), the QTextDocument layout of the same text and width
+// (skipped above --qt-limit paragraphs, as it does not finish at 1M), a pointer move over the
+// middle of the view (WMMouseMove), destroying the viewer (the call, and until the freeing thread
+// has freed what it was left), the resident memory per character of text, and the peak memory the
+// second format adds over the filled viewer against the first format's (peak 2/1); in parentheses
+// the shape of the layout and the minor page faults of the first and of a warm format (the first
+// touch of fresh memory, which the warm pass does not pay). With --threads, the first and the warm
+// format are also run with that many formatting threads (FormatThreads of the viewer) for the
+// scaling curve; the machine's cores used are whatever taskset gives the program. With
 // --memory, the first process of each row also prints where the memory of the formatted viewer
 // goes. Destroying is timed as the call, until the freeing thread is done, and as the processor
 // time of both. Build in Release for meaningful figures.
@@ -261,9 +262,11 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   ResetPeak();
 
   const long faults0 = MinorFaults();
+  double cpu0 = CpuMs();
   Clock::time_point t0 = Clock::now();
   viewer->FormatDocument();
   const double first = Ms(Clock::now() - t0);
+  const double firstCpu = CpuMs() - cpu0;
   const long faultsFirst = MinorFaults() - faults0;
   const size_t rss1 = ResidentBytes();
   if (memory) PrintMemory(*viewer, chars, rss1 - rss0);
@@ -273,13 +276,15 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   const int32_t clientW = viewer->ClientWidth();
   QApplication::processEvents();
 
-  std::vector<double> warm;
+  std::vector<double> warm, warmCpu;
   const int warmRuns = n >= 1000000 ? 3 : n >= 100000 ? 5 : 9;
   const long faults1 = MinorFaults();
   for (int r = 0; r < warmRuns; ++r) {
+    cpu0 = CpuMs();
     t0 = Clock::now();
     viewer->FormatDocument();
     warm.push_back(Ms(Clock::now() - t0));
+    warmCpu.push_back(CpuMs() - cpu0);
     if (r == 0) peak2 = PeakBytes() - rssFilled;
   }
   const long faultsWarm = (MinorFaults() - faults1) / warmRuns;
@@ -325,7 +330,7 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   const double touch = FreshTouchMs(rss1 > rssFilled ? rss1 - rssFilled : 0, layoutThreads);
   const int32_t height = viewer->KDData().DocumentHeight;
   host.reset();
-  const double cpu0 = CpuMs();
+  cpu0 = CpuMs();
   t0 = Clock::now();
   viewer.reset();
   const double destroy = Ms(Clock::now() - t0);
@@ -347,21 +352,22 @@ int Child(int32_t n, int32_t threads, bool qt, bool memory) {
   const double qtMs = qt ? QtLayoutMs(paras) : -1;
 
   std::printf(
-      "n=%d threads=%d create=%.3f fill=%.3f refill=%.3f first=%.3f warm=%.3f floor=%.3f qt=%.3f "
+      "n=%d threads=%d create=%.3f fill=%.3f refill=%.3f first=%.3f warm=%.3f firstcpu=%.3f "
+      "warmcpu=%.3f floor=%.3f qt=%.3f "
       "move=%.4f "
       "destroy=%.3f freed=%.3f freecpu=%.3f "
       "rss=%zu rssgrowth=%zu peak1=%zu peak2=%zu chars=%zu drawitems=%d height=%d floorlines=%lld "
       "runs=%d faults1=%ld faultsw=%ld touch=%.3f touchthreads=%d kept=%zu\n",
-      n, threads, create, fill, refill, first, Median(warm), Median(floor), qtMs, Median(moves),
-      destroy, freed, freeCpu, rss1, rss1 - rss0, peak1, peak2, chars, drawItems, height,
-      static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm, touch, layoutThreads,
-      rss1 > rssFilled ? rss1 - rssFilled : size_t{0});
+      n, threads, create, fill, refill, first, Median(warm), firstCpu, Median(warmCpu),
+      Median(floor), qtMs, Median(moves), destroy, freed, freeCpu, rss1, rss1 - rss0, peak1, peak2,
+      chars, drawItems, height, static_cast<long long>(floorLines), runs, faultsFirst, faultsWarm,
+      touch, layoutThreads, rss1 > rssFilled ? rss1 - rssFilled : size_t{0});
   return 0;
 }
 
 struct TResult {
-  std::vector<double> Fill, Refill, Path, First, Warm, Floor, Qt, Move, Destroy, Freed, FreeCpu,
-      RssPerChar, GrowthPerChar, PeakRatio, Touch;
+  std::vector<double> Fill, Refill, Path, First, Warm, FirstCpu, WarmCpu, Floor, Qt, Move, Destroy,
+      Freed, FreeCpu, RssPerChar, GrowthPerChar, PeakRatio, Touch;
   std::string Shape;
 };
 
@@ -393,6 +399,8 @@ TResult Run(const char* self, int32_t n, int32_t threads, int procs, bool qt, bo
     res.Path.push_back(Field(line, "create") + Field(line, "fill") + Field(line, "first"));
     res.First.push_back(Field(line, "first"));
     res.Warm.push_back(Field(line, "warm"));
+    res.FirstCpu.push_back(Field(line, "firstcpu"));
+    res.WarmCpu.push_back(Field(line, "warmcpu"));
     res.Floor.push_back(Field(line, "floor"));
     res.Touch.push_back(Field(line, "touch"));
     if (Field(line, "qt") >= 0) res.Qt.push_back(Field(line, "qt"));
@@ -468,10 +476,10 @@ int main(int argc, char** argv) {
 
   if (threadList.empty()) threadList = {0};
   std::printf("viewer_bench: %d processes per row, medians; times in ms, moves in us\n", procs);
-  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n", "N",
-              "threads", "first", "warm", "f/w", "touch", "fill", "refill", "path", "floor",
-              "QTextDoc", "move us", "destroy", "freed", "free cpu", "RSS B/ch", "grown B/ch",
-              "peak 2/1");
+  std::printf("%9s %7s %9s %9s %6s %9s %9s %9s %9s %9s %9s %9s %11s %9s %9s %9s %9s %8s %8s %8s\n",
+              "N", "threads", "first", "warm", "f/w", "first cpu", "warm cpu", "touch", "fill",
+              "refill", "path", "floor", "QTextDoc", "move us", "destroy", "freed", "free cpu",
+              "RSS B/ch", "grown B/ch", "peak 2/1");
   for (int32_t n : sizes) {
     for (int32_t t : threadList) {
       const bool withQt = n <= qtLimit && t == threadList.front();
@@ -483,19 +491,21 @@ int main(int argc, char** argv) {
       else
         std::snprintf(qtText, sizeof qtText, "%.1f", Median(r.Qt));
       std::printf(
-          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f %9.2f %9.2f "
+          "%9d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %11s %9.3f %9.2f "
+          "%9.2f %9.2f "
           "%8.2f "
           "%8.2f "
           "%8.2f   (%s)\n",
-          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.Touch), Median(r.Fill),
-          Median(r.Refill), Median(r.Path), Median(r.Floor), qtText, Median(r.Move),
-          Median(r.Destroy), Median(r.Freed), Median(r.FreeCpu), Median(r.RssPerChar),
-          Median(r.GrowthPerChar), Median(r.PeakRatio), r.Shape.c_str());
+          n, t, first, warm, warm > 0 ? first / warm : 0, Median(r.FirstCpu), Median(r.WarmCpu),
+          Median(r.Touch), Median(r.Fill), Median(r.Refill), Median(r.Path), Median(r.Floor),
+          qtText, Median(r.Move), Median(r.Destroy), Median(r.Freed), Median(r.FreeCpu),
+          Median(r.RssPerChar), Median(r.GrowthPerChar), Median(r.PeakRatio), r.Shape.c_str());
       std::fflush(stdout);
     }
   }
   std::printf(
       "first: the viewer's first FormatDocument in a fresh process; warm: FormatDocument again; "
+      "first cpu, warm cpu: the processor time of all threads over those formats; "
       "touch: writing one byte per page of as much fresh memory as the first format keeps, on "
       "as many threads as it laid out on (the first touch the warm pass does not pay); "
       "fill: AppendTextRun of the whole document; refill: the same into a second viewer after the "
