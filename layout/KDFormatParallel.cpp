@@ -28,11 +28,10 @@ namespace kd {
 
 namespace {
 
-// Runs shrink towards the end of the document, so that the threads finish close together:
-// each run takes a share of what is left (1 / (kShareOfRest * threads)), and never less than
-// 1 / (kTailRunsPerThread * threads) of the whole.
-constexpr int32_t kShareOfRest = 4;
-constexpr int32_t kTailRunsPerThread = 32;
+// A few runs per thread even out their lengths. Runs that shrink towards the end of the
+// document (a share of what is left each) cut the wait at the end from about 7 ms to 2-3 ms per
+// thread at 1M paragraphs on 8 threads, but cost more processor time than they saved.
+constexpr int32_t kRunsPerThread = 8;
 // Lists of fewer hypertext areas are moved onto their drawing items on one thread.
 constexpr int32_t kParallelAreas = 2048;
 
@@ -79,17 +78,14 @@ bool TCustomKDFormattedData::LayoutInParallel(TKDStyle& Style, TCanvas& Canvas, 
   Style.ParaStyles->FallbackStyle();
 
   // Runs start at paragraph starts.
-  const int64_t tailRun =
-      std::max<int64_t>(minRunItems, int64_t{n} / (int64_t{threads} * kTailRunsPerThread));
-  const int64_t shareOf = int64_t{threads} * kShareOfRest;
+  const int32_t runs = std::max(1, std::min(threads * kRunsPerThread, n / minRunItems));
   std::vector<TKDFormatChunk> chunks;
-  chunks.reserve(static_cast<size_t>(n / tailRun + 1));  // all but the last >= tailRun
+  chunks.reserve(static_cast<size_t>(runs));
   int32_t first = 0;
-  while (first < n) {
-    int32_t last = static_cast<int32_t>(
-        std::min<int64_t>(n, first + std::max(tailRun, (n - first) / shareOf)));
-    if (n - last < tailRun / 2) last = n;  // no sliver of a run at the end
+  for (int32_t r = 1; r <= runs && first < n; ++r) {
+    int32_t last = r == runs ? n : static_cast<int32_t>(int64_t{n} * r / runs);
     while (last < n && !ItemAt(last)->IsParagraphStart()) ++last;
+    if (last <= first) continue;
     TKDFormatChunk& c = chunks.emplace_back();
     c.First = first;
     c.Last = last;
