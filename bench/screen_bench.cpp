@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "bench/KDBenchDocument.h"
+#include "bench/KDBenchView.h"
 #include "control/Keldoc.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
@@ -78,26 +79,8 @@ size_t ResidentBytes() {
 }
 
 // The viewer and its window host, as a program shows it.
-struct TView {
-  kd::TKDStyle Style{nullptr};
-  std::unique_ptr<kd::TKeldoc> Viewer;
-  std::unique_ptr<kd::qt::TQtWindowHost> Host;
-
-  TView() {
-    Viewer = std::make_unique<kd::TKeldoc>(nullptr);
-    Viewer->SetName("Keldoc1");
-    Viewer->SetBounds(0, 0, kTextWidth + kMargins + 20, kClientHeight);
-    Host = std::make_unique<kd::qt::TQtWindowHost>(*Viewer);
-    const int frame = 2 * Host->frameWidth();
-    Host->resize(kTextWidth + kMargins + 20 + frame, kClientHeight + frame);
-    Host->show();
-    QApplication::processEvents();
-    Viewer->SetStyle(&Style);
-  }
-  ~TView() {
-    Host.reset();
-    Viewer.reset();
-  }
+struct TView : kd::bench::TBenchView {
+  TView() : TBenchView(kTextWidth + kMargins, kClientHeight) {}
   void Format() {
     Viewer->FormatDocument();
     QApplication::processEvents();

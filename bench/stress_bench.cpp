@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KDBenchView.h"
 #include "control/Keldoc.h"
 #include "document/KDItemBreak.h"
 #include "document/KDItemPicture.h"
@@ -70,24 +71,14 @@ double MedianOf(int k, const std::function<void()>& f) {
 }
 
 // The viewer and its window host, as a program shows it.
-struct TView {
-  kd::TKDStyle Style{nullptr};
-  std::unique_ptr<kd::TKeldoc> Viewer;
-  std::unique_ptr<kd::qt::TQtWindowHost> Host;
+struct TView : kd::bench::TBenchView {
   int32_t Jumps = 0;
 
-  explicit TView(bool markdownStyle = false) {
-    if (markdownStyle) kd::MakeMarkdownStyle(Style);
-    Viewer = std::make_unique<kd::TKeldoc>(nullptr);
-    Viewer->SetName("Keldoc1");
-    Viewer->SetBounds(0, 0, kTextWidth + kMargins + 20, kClientHeight);
+  explicit TView(bool markdownStyle = false)
+      : TBenchView(kTextWidth + kMargins, kClientHeight, [markdownStyle](kd::TKDStyle& style) {
+          if (markdownStyle) kd::MakeMarkdownStyle(style);
+        }) {
     Viewer->OnJump = [this](kd::TObject*, int32_t) { ++Jumps; };
-    Host = std::make_unique<kd::qt::TQtWindowHost>(*Viewer);
-    const int frame = 2 * Host->frameWidth();
-    Host->resize(kTextWidth + kMargins + 20 + frame, kClientHeight + frame);
-    Host->show();
-    QApplication::processEvents();
-    Viewer->SetStyle(&Style);
   }
   ~TView() {
     Host.reset();

@@ -63,13 +63,16 @@ struct TRunPlace {
   int64_t Left = 0, Baseline = 0;
 };
 
+// Where the left edge of a run total wide lies from the x the text alignment refers to.
+int64_t AlignShift(uint32_t textAlign, int64_t total) {
+  if ((textAlign & TA_CENTER) == TA_CENTER) return -(total / 2);
+  if ((textAlign & TA_CENTER) == TA_RIGHT) return -total;
+  return 0;
+}
+
 TRunPlace PlaceRun(TQtCanvas::TImpl& d, uint32_t textAlign, const TBrush& brush, qt::TQtFont& font,
                    int32_t x, int32_t y, int64_t total, const TRect* clip, uint32_t options) {
-  int64_t left = x;
-  if ((textAlign & TA_CENTER) == TA_CENTER)
-    left -= total / 2;
-  else if ((textAlign & TA_CENTER) == TA_RIGHT)
-    left -= total;
+  const int64_t left = x + AlignShift(textAlign, total);
   int64_t top = y;
   if ((textAlign & TA_BASELINE) == TA_BASELINE)
     top -= font.Ascent();
@@ -547,11 +550,7 @@ bool DrawSegmentedRun(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAlign
   const int64_t margin = InkMargin(font);
   if (!segs.Reach(aligned ? INT64_MAX : (window.To + margin) * 64)) return false;
   const int64_t total = (segs.Right() + 32) >> 6;
-  int64_t shift = 0;  // of the run's left edge from x
-  if ((textAlign & TA_CENTER) == TA_CENTER)
-    shift = -(total / 2);
-  else if ((textAlign & TA_CENTER) == TA_RIGHT)
-    shift = -total;
+  const int64_t shift = AlignShift(textAlign, total);  // of the run's left edge from x
   const TRunPlace place = PlaceRun(d, textAlign, brush, font, x, y, total, clip, options);
   QPainter* p = place.Painter;
   if (!p) return true;
@@ -707,11 +706,7 @@ void DrawMixedRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
                          const std::vector<TVisualRun>& runs, int32_t x, int32_t y,
                          const TRect* clip, uint32_t options) {
   const int64_t total = index.Total;
-  int64_t shift = 0;  // of the run's left edge from x
-  if ((textAlign & TA_CENTER) == TA_CENTER)
-    shift = -(total / 2);
-  else if ((textAlign & TA_CENTER) == TA_RIGHT)
-    shift = -total;
+  const int64_t shift = AlignShift(textAlign, total);  // of the run's left edge from x
   const TClipWindow window = ClipWindow(d, font, x, clip, options);
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   std::vector<char32_t> kept;
@@ -769,11 +764,7 @@ void DrawPlainRunClipped(TQtCanvas::TImpl& d, qt::TQtFont& font, uint32_t textAl
                          const TBrush& brush, TColor textColor, const TRunIndex& index,
                          int32_t level, int32_t x, int32_t y, const TRect* clip, uint32_t options) {
   const int64_t total = index.Total;
-  int64_t shift = 0;  // of the run's left edge from x
-  if ((textAlign & TA_CENTER) == TA_CENTER)
-    shift = -(total / 2);
-  else if ((textAlign & TA_CENTER) == TA_RIGHT)
-    shift = -total;
+  const int64_t shift = AlignShift(textAlign, total);  // of the run's left edge from x
   const TClipWindow window = ClipWindow(d, font, x, clip, options);
   std::vector<int64_t>& left = d.runLeft;  // of the characters kept
   std::vector<char32_t> kept;

@@ -16,19 +16,12 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "style/KDStyle.h"
+#include "tests/render/PaintedViewer.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
 
 namespace kd {
 namespace {
-
-// The viewer painting into a canvas of the caller (the host paints through the same call).
-class TPaintedViewer : public TKeldoc {
- public:
-  using TKeldoc::TKeldoc;
-  void Paint(TCanvas& canvas, const TRect& clip) { PaintWindow(canvas, clip); }
-  using TKeldoc::SetHorzOffset;
-};
 
 struct TExtremePaintCase {
   const char* Name;

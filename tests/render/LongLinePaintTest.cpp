@@ -10,18 +10,12 @@
 
 #include "control/Keldoc.h"
 #include "style/KDStyle.h"
+#include "tests/render/PaintedViewer.h"
 #include "tests/support/FakeWindowHost.h"
 #include "tests/support/FixedCanvas.h"
 
 namespace kd {
 namespace {
-
-class TPaintedViewer : public TKeldoc {
- public:
-  using TKeldoc::TKeldoc;
-  void Paint(TCanvas& canvas, const TRect& clip) { PaintWindow(canvas, clip); }
-  using TKeldoc::SetHorzOffset;
-};
 
 constexpr int32_t kWidth = 300, kHeight = 120;
 
