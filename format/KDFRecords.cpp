@@ -139,6 +139,8 @@ std::unique_ptr<TCustomKDItemInfo> CreateKDFItem(int32_t StyleNo, TCustomKDData*
       return std::make_unique<TKDBreakItemInfo>(Data);
     case kdskPicture:
       return std::make_unique<TKDGraphicItemInfo>(Data);
+    case kdskTab:
+      return std::make_unique<TKDTabItemInfo>(Data);
     default:
       if (StyleNo >= 0) return nullptr;  // text records are the document reader's
       if (const TKDItemClass* cls = FindItemKind(StyleNo)) return cls->CreateForDocument(Data);

@@ -89,8 +89,8 @@ std::string Layout(TCustomKDFormattedData& d) {
 }
 
 // A document of every kind: styled text with control bytes, paragraph starts, joined items,
-// line breaks inside a paragraph, tags, pictures, horizontal lines, the semitransparent pictures,
-// a registered kind of its own, and checkpoints (one waiting at the end).
+// line breaks inside a paragraph, tags, a tab item, pictures, horizontal lines, the semitransparent
+// pictures, a registered kind of its own, and checkpoints (one waiting at the end).
 void Fill(TDoc& d, bool tagTexts) {
   auto tag = [&](const std::string& t, int n) { return tagTexts ? MakeTagText(t) : TKDTag{n}; };
   d.SetPendingCheckpoint("top", true, tag("cp \"one\"", 11));
@@ -121,7 +121,10 @@ void Fill(TDoc& d, bool tagTexts) {
   stamp->ParaNo = -1;
   stamp->VShift = -20;
   d.AppendItem("", std::move(stamp));  // the generic record carries no name
-  d.AppendTextRun("", 0, 0);           // an empty paragraph
+  auto tab = std::make_unique<TKDTabItemInfo>(&d);
+  tab->ParaNo = -1;
+  d.AppendItem("", std::move(tab));
+  d.AppendTextRun("", 0, 0);  // an empty paragraph
   d.AppendTextRun("para default", -1, 1);
   d.SetPendingCheckpoint("end", false, tag("last", 5));
 }
