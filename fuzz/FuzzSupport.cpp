@@ -130,12 +130,16 @@ void CheckFormattedDocument(const TCustomKDFormattedData& Data) {
   }
   KD_FUZZ_CHECK(n == 0 || items[0]->BeginsLine, "the first drawing item does not begin a line");
 
-  // Lines: tops do not decrease; the items of one line do not overlap.
-  int32_t lineStart = 0, lastTop = std::numeric_limits<int32_t>::min();
+  // Lines: tops do not decrease; the items of one line do not overlap. A line's top is the top of
+  // its highest band (an empty box that begins a line sits at the baseline, below the text).
+  int32_t lineStart = 0;
+  int64_t lastTop = std::numeric_limits<int64_t>::min();
   while (lineStart < n) {
     int32_t lineEnd = lineStart + 1;
     while (lineEnd < n && !items[lineEnd]->BeginsLine) ++lineEnd;
-    const int32_t top = items[lineStart]->Top - items[lineStart]->SpaceAbove;
+    int64_t top = std::numeric_limits<int64_t>::max();
+    for (int32_t i = lineStart; i < lineEnd; ++i)
+      top = std::min(top, int64_t{items[i]->Top} - items[i]->SpaceAbove);
     KD_FUZZ_CHECK(top >= lastTop, Box(*items[lineStart], lineStart) + ": line rises");
     lastTop = top;
     std::vector<const TKDDrawLineInfo*> line;
